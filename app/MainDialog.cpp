@@ -1,0 +1,130 @@
+#include "app/MainDialog.h"
+
+#include "app/MainDialogRules.h"
+#include "i18n/StringCatalog.h"
+#include "i18n/TranslateDialog.h"
+#include "res/resource.h"
+
+namespace kestrove::app {
+
+namespace {
+constexpr WPARAM kEndOfAnyText = 0x9FFFF;  // beyond anything the edit control holds
+constexpr UINT kStatusCheckDelayMs = 500;
+}  // namespace
+
+MainDialog::MainDialog(std::uint32_t activationMessage, HWND parent)
+    : DialogBase(IDD_MAIN, parent), activationMessage(activationMessage) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    icon = static_cast<HICON>(
+        LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                   GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    smallIcon = static_cast<HICON>(
+        LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    captionText = i18n::GetString(102, "Ostermere");
+}
+
+MainDialog::~MainDialog() {
+    if (icon != nullptr) DestroyIcon(icon);
+    if (smallIcon != nullptr) DestroyIcon(smallIcon);
+}
+
+BOOL MainDialog::OnInitDialog() {
+    logPane = Item(IDC_LOG);
+    progressBar = Item(IDC_PROGRESS);
+
+    i18n::TranslateDialog(reinterpret_cast<platform::WindowRef>(Handle()), IDD_MAIN);
+    AddAboutItem();
+    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    SetTimer(Handle(), IDT_STATUS_CHECK, kStatusCheckDelayMs, nullptr);
+    return TRUE;  // the dialog manager focuses the first tab stop: Exit
+}
+
+void MainDialog::AddAboutItem() {
+    HMENU menu = GetSystemMenu(Handle(), FALSE);
+    if (menu == nullptr) return;
+    const std::string about = i18n::GetString(100, "About Ostermere");
+    if (about.empty()) return;
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
+}
+
+void MainDialog::AppendLog(std::string text) {
+    SendMessageA(logPane, EM_SETSEL, kEndOfAnyText, -1);
+    SendMessageA(logPane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void MainDialog::FocusControl(int id) {
+    SendMessageA(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
+}
+
+bool MainDialog::OnTimer(UINT_PTR id) {
+    if (id != IDT_STATUS_CHECK) return false;
+    // One check per run of the tool.
+    KillTimer(Handle(), IDT_STATUS_CHECK);
+    const RepairOffer offer = DecideRepairOffer(health);
+    EnableWindow(Item(IDC_REPAIR), offer.repairEnabled ? TRUE : FALSE);
+    FocusControl(offer.focusControl);
+    return false;
+}
+
+bool MainDialog::OnCommand(WORD id, WORD code, HWND control) {
+    if (code == BN_CLICKED && id == IDC_EXIT) {
+        EndDialog(IDCANCEL);
+        return true;
+    }
+    return DialogBase::OnCommand(id, code, control);
+}
+
+bool MainDialog::PreTranslateMessage(MSG& message) {
+    // Esc never closes the main window.
+    return message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
+}
+
+void MainDialog::Activate() {
+    RECT rect{};
+    if (!GetWindowRect(Handle(), &rect)) return;
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const Point at = ActivationPosition(GetSystemMetrics(SM_CXSCREEN),
+                                        GetSystemMetrics(SM_CYSCREEN), width, height);
+    MoveWindow(Handle(), at.x, at.y, width, height, TRUE);
+    SetWindowPos(Handle(), HWND_TOPMOST, at.x, at.y, width, height, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(Handle());
+    ShowWindow(Handle(), SW_SHOWDEFAULT);
+}
+
+bool MainDialog::OnPaint() {
+    if (!IsIconic(Handle())) return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(Handle(), &paint);
+    SendMessageA(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const int iconWidth = GetSystemMetrics(SM_CXICON);
+    const int iconHeight = GetSystemMetrics(SM_CYICON);
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const int x = (client.right - client.left - iconWidth + 1) / 2;
+    const int y = (client.bottom - client.top - iconHeight + 1) / 2;
+    DrawIcon(dc, x, y, icon);
+    EndPaint(Handle(), &paint);
+    return true;
+}
+
+INT_PTR MainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (activationMessage != 0 && message == activationMessage && wParam == 1) Activate();
+
+    switch (message) {
+        case WM_SYSCOMMAND:
+            // The About item answers here; its dialog is not part of the tool yet.
+            return (wParam & 0xFFF0) == IDM_ABOUTBOX ? TRUE : FALSE;
+        case WM_PAINT:
+            return OnPaint() ? TRUE : FALSE;
+        case WM_QUERYDRAGICON:
+            return reinterpret_cast<INT_PTR>(icon);
+        default:
+            return DialogBase::WindowProc(message, wParam, lParam);
+    }
+}
+
+}  // namespace kestrove::app

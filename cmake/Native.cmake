@@ -1,0 +1,22 @@
+# Native tree: the core on fakes, with GoogleTest from Debian's packages.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_library(kestrove_fakes OBJECT
+    tests/fakes/FakeSession.cpp
+    tests/fakes/FakeWindowTree.cpp
+)
+target_link_libraries(kestrove_fakes PUBLIC kestrove_core)
+
+add_executable(native_tests
+    tests/native/ActivationPositionTest.cpp
+    tests/native/LanguageFileTest.cpp
+    tests/native/ModulePathTest.cpp
+    tests/native/StartupTest.cpp
+    tests/native/StringCatalogTest.cpp
+    tests/native/TranslateDialogTest.cpp
+    tests/native/UnescapeTest.cpp
+)
+target_link_libraries(native_tests PRIVATE kestrove_fakes GTest::gtest GTest::gmock
+                      GTest::gtest_main)
+gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)

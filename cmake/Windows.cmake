@@ -1,0 +1,73 @@
+# Cross tree: Kestrove.exe, the development tools, and the tests that Wine runs.
+enable_language(RC)
+
+# Fully static: no MinGW runtime DLL may travel with the program.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# Object library: every implementation is linked in, so the core always finds the
+# process accessors it names (ProcessSession, ProcessWindows).
+add_library(kestrove_win32 OBJECT
+    app/MainDialog.cpp
+    platform/win32/DialogBase.cpp
+    platform/win32/Win32Session.cpp
+    platform/win32/Win32WindowTree.cpp
+)
+target_link_libraries(kestrove_win32 PUBLIC kestrove_core comctl32 shell32 advapi32 gdi32
+                      user32 kernel32)
+
+set(KESTROVE_RESOURCES res/Kestrove.rc)
+set_source_files_properties(res/Kestrove.rc PROPERTIES OBJECT_DEPENDS
+    "${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/app.ico;${CMAKE_SOURCE_DIR}/res/header.bmp;${CMAKE_SOURCE_DIR}/res/Kestrove.manifest")
+
+add_executable(Kestrove WIN32 app/WinMain.cpp ${KESTROVE_RESOURCES})
+target_include_directories(Kestrove PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_link_libraries(Kestrove PRIVATE kestrove_win32)
+target_link_options(Kestrove PRIVATE -s)  # the shipped program carries no debug info
+
+# The baseline for start-up timing: an empty dialog built exactly the same way.
+add_executable(empty_dialog WIN32 tools/bench/EmptyDialog.cpp tools/bench/EmptyDialog.rc)
+target_include_directories(empty_dialog PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_link_libraries(empty_dialog PRIVATE comctl32 user32 kernel32)
+
+# GoogleTest built by the MinGW toolchain.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+foreach(target gtest gtest_main)
+    target_compile_options(${target} PRIVATE -Wno-error)
+endforeach()
+
+# The real Win32 implementations, in-process under Wine.
+add_executable(win32_tests
+    tests/win32/DialogTranslationTest.cpp
+    tests/win32/SessionTest.cpp
+    ${KESTROVE_RESOURCES}
+)
+target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_link_libraries(win32_tests PRIVATE kestrove_win32 gtest gtest_main)
+add_test(NAME win32_tests COMMAND win32_tests)
+
+# What a person sees: the GUI driver starts Kestrove.exe in a fresh prefix per scenario.
+add_executable(gui_driver
+    tests/e2e/GuiDriver.cpp
+    tests/e2e/MainDialogScenarios.cpp
+)
+target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(gui_driver PRIVATE gtest gtest_main user32 kernel32)
+foreach(scenario
+        MainDialogShowsTemplateTextsAndFocusOnExit
+        EscapeLeavesTheDialogOpen
+        ExitEndsTheProcess
+        CloseBoxEndsTheProcess
+        EnterInLogPaneEndsTheDialog
+        SecondStartActivatesTheFirst
+        ActivationWithOtherWParamIsIgnored)
+    add_test(NAME gui.${scenario} COMMAND gui_driver --gtest_filter=Gui.${scenario})
+    set_tests_properties(gui.${scenario} PROPERTIES
+        ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>"
+        RESOURCE_LOCK display)
+endforeach()
+
+add_test(NAME program.imports_only_system_dlls
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/check-imports.sh $<TARGET_FILE:Kestrove>)

@@ -1,0 +1,67 @@
+#pragma once
+// Reads the INI-like language files: "[section]" headers, "key=value" entries, ";" or "#"
+// comment lines. Bytes are kept as they are; values have their escapes resolved on reading.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrove::i18n {
+
+// What Get returns for a missing key. A value spelled exactly like this in a file therefore
+// reads as missing too, since callers compare against it.
+inline constexpr const char kNoValue[] = "DEFAULT_F94174A7C1D94A0E9D57739193CF18CC";
+
+struct LanguageSection {
+    std::string name;
+    std::map<std::string, std::string> entries;  // key -> unescaped value, byte-exact keys
+
+    // A copy of the value stored under `key`, or kNoValue.
+    std::string Get(const std::string& key) const;
+};
+
+class LanguageFile {
+  public:
+    // Reads the whole file at `path` (binary) and parses it. If it cannot be opened, returns
+    // false and keeps the current sections; otherwise behaves like Parse.
+    bool Load(const std::string& path);
+
+    // Replaces the current sections with those read from `bytes`. Returns false when the text
+    // is rejected (a "[" line without a name, an entry before any header, or a key repeated
+    // within a section); reading stops there and the sections read so far stay.
+    bool Parse(std::string_view bytes);
+
+    // The section named exactly `name`, or nullptr. Valid until the next Load/Parse.
+    const LanguageSection* FindSection(const std::string& name) const;
+
+    const std::map<std::string, LanguageSection>& Sections() const { return sections; }
+
+  private:
+    bool ReadLine(std::string_view line, LanguageSection*& openSection);
+
+    std::map<std::string, LanguageSection> sections;
+};
+
+// The value of `key` read as a decimal number the way atol reads it (leading C-locale white
+// space, optional sign, digits up to the first other byte, 0 without digits), or
+// `defaultValue` when the key is missing.
+std::int32_t GetInt(const LanguageSection& section, const std::string& key,
+                    std::int32_t defaultValue);
+
+struct LanguageSettings {
+    std::int32_t codePage;
+    std::string languageName;
+    std::string fontFace;
+    std::int32_t fontHeight;
+
+    friend bool operator==(const LanguageSettings&, const LanguageSettings&) = default;
+};
+
+// The [settings] of a usable language file. Fails when the file has no "strings" section,
+// when CodePage is missing or -1, or when Language is missing. FontFace defaults to "Tahoma";
+// a missing or -1 FontHeight means 8.
+std::optional<LanguageSettings> ReadSettings(const LanguageFile& file);
+
+}  // namespace kestrove::i18n

@@ -1,0 +1,133 @@
+#include "i18n/StringCatalog.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "i18n/ExecutablePath.h"
+#include "platform/Session.h"
+
+namespace kestrove::i18n {
+
+namespace {
+
+// The process instance is never destroyed, so lookups made during or after static
+// destruction still find a valid object; TearDown at exit only switches it to defaults.
+StringCatalog* processInstance = nullptr;
+bool teardownRegistered = false;
+
+void TearDownAtExit() {
+    if (processInstance != nullptr) processInstance->TearDown();
+}
+
+void RegisterTeardown() {
+    if (!teardownRegistered) {
+        teardownRegistered = true;
+        std::atexit(TearDownAtExit);
+    }
+}
+
+}  // namespace
+
+std::string FormatKey(std::int32_t identifier) { return std::to_string(identifier); }
+
+StringCatalog::StringCatalog(platform::Session& session) : session(session) {}
+
+StringCatalog::~StringCatalog() = default;
+
+StringCatalog& StringCatalog::Instance() {
+    if (processInstance == nullptr) {
+        processInstance = new StringCatalog(platform::ProcessSession());
+        RegisterTeardown();
+    }
+    return *processInstance;
+}
+
+StringCatalog& StringCatalog::ResetInstance(platform::Session& session) {
+    delete processInstance;
+    processInstance = new StringCatalog(session);
+    RegisterTeardown();
+    return *processInstance;
+}
+
+std::string StringCatalog::GetString(std::int32_t identifier, const std::string& defaultText) {
+    EnsureLoadAttempted();
+    if (useBuiltInTexts || currentSection == nullptr) return defaultText;
+    std::string value = currentSection->Get(FormatKey(identifier));
+    if (value == kNoValue) return defaultText;
+    return value;
+}
+
+void StringCatalog::EnsureLoadAttempted() {
+    if (!loaded && !loadAttempted) Load();
+}
+
+void StringCatalog::TearDown() {
+    useBuiltInTexts = true;
+    loadAttempted = true;
+    currentSection = nullptr;
+    languageFile = LanguageFile();
+    languageFolder.clear();
+    baseName.clear();
+    languageName.clear();
+    fontFace.clear();
+}
+
+bool StringCatalog::Load() {
+    currentSection = nullptr;
+    useBuiltInTexts = true;
+    loadAttempted = true;
+
+    if (languageFolder.empty() || baseName.empty()) {
+        std::optional<std::string> path = session.ExecutablePath();
+        if (!path) return false;
+        std::optional<ExecutableParts> parts = SplitExecutablePath(*path);
+        if (!parts) return false;
+        if (languageFolder.empty()) languageFolder = parts->folder;
+        if (baseName.empty()) baseName = parts->baseName;
+    }
+    if (languageFolder.empty() || baseName.empty()) return false;
+
+    if (languageId == kNoLanguageChosen) {
+        languageId = static_cast<std::int32_t>(session.UserDefaultLangId());
+    }
+    return LoadLanguage(baseName, languageId);
+}
+
+void StringCatalog::ResetLanguage() {
+    loaded = false;
+    currentSection = nullptr;
+    languageId = 1033;
+    languageName = "English";
+    useBuiltInTexts = true;
+}
+
+bool StringCatalog::LoadLanguage(const std::string& name, std::int32_t identifier) {
+    ResetLanguage();
+    if (languageFolder.empty()) return false;
+    return LoadFile(LanguageFilePath(languageFolder, name, identifier));
+}
+
+bool StringCatalog::LoadFile(const std::string& path) {
+    ResetLanguage();
+    if (!languageFile.Load(path)) return false;
+    std::optional<LanguageSettings> settings = ReadSettings(languageFile);
+    const LanguageSection* strings = languageFile.FindSection("strings");
+    if (!settings || strings == nullptr) {
+        ResetLanguage();
+        return false;
+    }
+    languageId = settings->codePage;
+    languageName = settings->languageName;
+    fontFace = settings->fontFace;
+    fontHeight = settings->fontHeight;
+    currentSection = strings;
+    useBuiltInTexts = false;
+    loaded = true;
+    return true;
+}
+
+std::string GetString(std::int32_t identifier, const std::string& defaultText) {
+    return StringCatalog::Instance().GetString(identifier, defaultText);
+}
+
+}  // namespace kestrove::i18n

@@ -1,0 +1,59 @@
+#include "i18n/TranslateDialog.h"
+
+#include <string>
+
+#include "i18n/StringCatalog.h"
+
+namespace kestrove::i18n {
+
+namespace {
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        const auto lower = [](unsigned char c) {
+            return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+        };
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+// Buttons and statics carry the texts; edits, progress bars and the rest are left alone.
+bool IsTranslatedClass(const std::string& className) {
+    return EqualsIgnoringCase(className, "button") || EqualsIgnoringCase(className, "static");
+}
+
+std::string ReadText(platform::WindowTree& windows, platform::WindowRef window) {
+    std::string text = windows.GetText(window, kDialogTextBuffer);
+    // Whatever the window layer returns, a text never exceeds what the buffer could hold.
+    if (text.size() > kDialogTextBuffer - 1) text.resize(kDialogTextBuffer - 1);
+    return text;
+}
+
+}  // namespace
+
+void TranslateDialog(StringCatalog& catalog, platform::WindowTree& windows,
+                     platform::WindowRef window, std::int32_t dialogIdentifier) {
+    if (window == 0 || !windows.IsWindow(window)) return;
+    catalog.EnsureLoadAttempted();
+
+    windows.SetText(window, catalog.GetString(dialogIdentifier, ReadText(windows, window)));
+
+    for (platform::WindowRef child = windows.FirstChild(window); child != 0;
+         child = windows.NextSibling(child)) {
+        const std::int32_t id = windows.ControlId(child);
+        if (id == 0) continue;
+        if (!IsTranslatedClass(windows.ClassName(child, kDialogTextBuffer))) continue;
+        windows.SetText(child, catalog.GetString(id, ReadText(windows, child)));
+    }
+}
+
+void TranslateDialog(platform::WindowRef window, std::int32_t dialogIdentifier) {
+    TranslateDialog(StringCatalog::Instance(), platform::ProcessWindows(), window,
+                    dialogIdentifier);
+}
+
+}  // namespace kestrove::i18n

@@ -1,0 +1,23 @@
+#pragma once
+// Re-texts a dialog from the catalogue: its caption under the dialog's identifier, and each
+// direct button or static child under its control identifier. The current texts serve as
+// defaults, so whatever the language file does not cover stays as the template has it.
+
+#include <cstdint>
+
+#include "platform/WindowTree.h"
+
+namespace kestrove::i18n {
+
+class StringCatalog;
+
+// Texts are read through a buffer of this many bytes, terminator included.
+inline constexpr std::size_t kDialogTextBuffer = 260;
+
+void TranslateDialog(StringCatalog& catalog, platform::WindowTree& windows,
+                     platform::WindowRef window, std::int32_t dialogIdentifier);
+
+// The process catalogue on the process's windows.
+void TranslateDialog(platform::WindowRef window, std::int32_t dialogIdentifier);
+
+}  // namespace kestrove::i18n

@@ -1,0 +1,115 @@
+#include "platform/win32/DialogBase.h"
+
+namespace kestrove::platform {
+
+DialogBase::DialogBase(int resourceId, HWND parent) : resourceId(resourceId), parent(parent) {}
+
+DialogBase::~DialogBase() {
+    if (window != nullptr && IsWindow(window)) {
+        SetWindowLongPtrA(window, DWLP_USER, 0);
+        DestroyWindow(window);
+    }
+}
+
+INT_PTR DialogBase::DoModal() {
+    ended = false;
+    result = -1;
+    const bool parentWasEnabled = parent != nullptr && IsWindowEnabled(parent);
+    HWND created = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId),
+                                      parent, StaticProc, reinterpret_cast<LPARAM>(this));
+    if (created == nullptr) return -1;
+    if (parentWasEnabled) EnableWindow(parent, FALSE);
+
+    MSG message;
+    while (!ended) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0) {
+            // WM_QUIT belongs to whoever runs the outer loop; hand it back.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (got == -1) break;
+        if (PreTranslateMessage(message)) continue;
+        if (PressDefaultOnReturnInMultilineEdit(message)) continue;
+        if (IsDialogMessageA(window, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+
+    if (parentWasEnabled) EnableWindow(parent, TRUE);
+    if (window != nullptr) {
+        HWND closing = window;
+        window = nullptr;
+        SetWindowLongPtrA(closing, DWLP_USER, 0);
+        DestroyWindow(closing);
+    }
+    if (parent != nullptr) SetActiveWindow(parent);
+    return result;
+}
+
+bool DialogBase::PressDefaultOnReturnInMultilineEdit(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || !IsChild(window, message.hwnd)) return false;
+    char className[16] = {};
+    GetClassNameA(message.hwnd, className, sizeof(className));
+    const LONG style = GetWindowLongA(message.hwnd, GWL_STYLE);
+    if (lstrcmpiA(className, "edit") != 0 || (style & ES_MULTILINE) == 0 ||
+        (style & ES_WANTRETURN) != 0) {
+        return false;
+    }
+    const LRESULT defaultId = SendMessageA(window, DM_GETDEFID, 0, 0);
+    const WORD id = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+    return true;
+}
+
+void DialogBase::EndDialog(INT_PTR value) {
+    result = value;
+    ended = true;
+    // Wake the loop in case this came from outside a message handler.
+    if (window != nullptr) PostMessageA(window, WM_NULL, 0, 0);
+}
+
+bool DialogBase::OnCommand(WORD id, WORD /*code*/, HWND /*control*/) {
+    if (id == IDOK || id == IDCANCEL) {
+        EndDialog(id);
+        return true;
+    }
+    return false;
+}
+
+bool DialogBase::OnTimer(UINT_PTR /*id*/) { return false; }
+
+bool DialogBase::PreTranslateMessage(MSG& /*message*/) { return false; }
+
+INT_PTR DialogBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return OnInitDialog();
+        case WM_COMMAND:
+            return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))
+                       ? TRUE
+                       : FALSE;
+        case WM_TIMER:
+            return OnTimer(wParam) ? TRUE : FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+INT_PTR CALLBACK DialogBase::StaticProc(HWND window, UINT message, WPARAM wParam,
+                                        LPARAM lParam) {
+    DialogBase* self = nullptr;
+    if (message == WM_INITDIALOG) {
+        self = reinterpret_cast<DialogBase*>(lParam);
+        self->window = window;
+        SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<DialogBase*>(GetWindowLongPtrA(window, DWLP_USER));
+    }
+    if (self == nullptr) return FALSE;
+    return self->WindowProc(message, wParam, lParam);
+}
+
+}  // namespace kestrove::platform

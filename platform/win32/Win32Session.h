@@ -1,0 +1,23 @@
+#pragma once
+// The real session: Win32 calls behind platform::Session.
+
+#include "platform/Session.h"
+
+namespace kestrove::platform {
+
+class Win32Session final : public Session {
+public:
+    bool GetVersion(OsVersion& version) override;
+    bool OpenOwnToken(TokenHandle& token) override;
+    bool ReadTokenElevation(TokenHandle token, std::uint32_t& elevation) override;
+    void CloseToken(TokenHandle token) override;
+    std::optional<std::string> ExecutablePath() override;
+    bool ShellExecuteRunas(const std::string& file, const char* parameters) override;
+    std::uint16_t UserDefaultLangId() override;
+    std::uint32_t RegisterMessage(const std::string& name) override;
+    MutexOutcome CreateNamedMutex(const std::string& name) override;
+    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam) override;
+};
+
+}  // namespace kestrove::platform

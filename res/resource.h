@@ -1,0 +1,24 @@
+// Resource and control identifiers. Shared by the resource script and the C++ code, so it
+// holds only #define lines.
+#pragma once
+
+#define IDR_MANIFEST 1
+
+#define IDD_ABOUT 100
+#define IDD_MAIN 102
+#define IDD_MESSAGE 132
+#define IDD_PIN 133
+#define IDD_WAIT 134
+
+#define IDI_APP 128
+#define IDB_HEADER 131
+
+#define IDC_HEADER 1000
+#define IDC_EXIT 1001
+#define IDC_PROGRESS 1002
+#define IDC_LOG 1003
+#define IDC_REPAIR 1004
+#define IDC_INITIALIZE 1005
+
+#define IDM_ABOUTBOX 16
+#define IDT_STATUS_CHECK 1025

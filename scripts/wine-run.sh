@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine in a fresh prefix copied from the template, so no run
+# can see what another left behind. Used by ctest as the cross-compiling emulator.
+set -uo pipefail
+source "$(dirname "$0")/wine-env.sh"
+"$KESTROVE_ROOT/scripts/wine-template.sh" >&2 || exit 1
+ensure_display || exit 1
+
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d /tmp/kestrove-wine.XXXXXX)
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$WINEPREFIX"
+  [ -n "${KESTROVE_XVFB_PID:-}" ] && kill "$KESTROVE_XVFB_PID" 2>/dev/null
+}
+trap cleanup EXIT
+cp -a "$KESTROVE_WINE_TEMPLATE/." "$WINEPREFIX/"
+# A persistent server, booted with its output away from ours, keeps services from holding
+# the caller's pipes open.
+wineserver -p
+wineboot </dev/null >/dev/null 2>&1
+wine "$@"

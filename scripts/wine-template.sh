@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Prepares the Wine prefix that every test run copies, once. A stamp records the Wine
+# version it was made with, so a new Wine makes a new template.
+set -euo pipefail
+source "$(dirname "$0")/wine-env.sh"
+template=$KESTROVE_WINE_TEMPLATE
+stamp="$template/.kestrove-template"
+want="$(wine --version) v1"
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then exit 0; fi
+
+ensure_display
+rm -rf "$template" "$template.tmp"
+mkdir -p "$(dirname "$template")"
+export WINEPREFIX="$template.tmp"
+wineboot -i >/dev/null 2>&1 </dev/null
+# Let the first boot finish completely, then boot once more; otherwise stray services stay
+# behind and later GUI starts stall on RpcSs.
+wineserver -w
+wineboot >/dev/null 2>&1 </dev/null
+wineserver -w
+# Without a window manager Wine draws its own captions, which is also far faster.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# Chinese dialog fonts map to a font Debian ships, or captions show boxes.
+for face in SimSun NSimSun "Microsoft YaHei" PMingLiU MingLiU; do
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f \
+    >/dev/null 2>&1
+done
+wineserver -w
+echo "$want" > "$WINEPREFIX/.kestrove-template"
+mv "$WINEPREFIX" "$template"
+[ -n "${KESTROVE_XVFB_PID:-}" ] && kill "$KESTROVE_XVFB_PID" 2>/dev/null || true
+echo "wine template ready: $template"

@@ -1,0 +1,109 @@
+#include "tests/e2e/GuiDriver.h"
+
+#include <cstdlib>
+
+namespace kestrove::e2e {
+
+std::string InstallProgram() {
+    const char* unixPath = std::getenv("KESTROVE_EXE");
+    if (unixPath == nullptr) return {};
+    // Wine maps the Unix root to drive Z:.
+    std::string source = std::string("Z:") + unixPath;
+    for (char& c : source) {
+        if (c == '/') c = '\\';
+    }
+    CreateDirectoryA("C:\\Kestrove", nullptr);
+    const std::string target = "C:\\Kestrove\\Kestrove.exe";
+    if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) return {};
+    return target;
+}
+
+Program::Program(const std::string& path) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    std::string commandLine = "\"" + path + "\"";
+    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info)) {
+        info = PROCESS_INFORMATION{};
+    }
+}
+
+Program::~Program() {
+    if (info.hProcess == nullptr) return;
+    if (Running()) {
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, 5000);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
+
+bool Program::WaitForExit(DWORD ms) {
+    return info.hProcess != nullptr && WaitForSingleObject(info.hProcess, ms) == WAIT_OBJECT_0;
+}
+
+HWND Program::WaitForDialog(DWORD ms) {
+    HWND found = nullptr;
+    WaitFor(ms, [&] {
+        std::vector<HWND> dialogs = VisibleDialogs(info.dwProcessId);
+        found = dialogs.empty() ? nullptr : dialogs.front();
+        return found != nullptr;
+    });
+    return found;
+}
+
+namespace {
+struct DialogSearch {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<DialogSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[32] = {};
+    GetClassNameA(window, className, sizeof(className));
+    if (owner == search->pid && IsWindowVisible(window) && lstrcmpA(className, "#32770") == 0) {
+        search->found.push_back(window);
+    }
+    return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> VisibleDialogs(DWORD pid) {
+    DialogSearch search{pid, {}};
+    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string Text(HWND window) {
+    char buffer[1024] = {};
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 5000, nullptr);
+    return buffer;
+}
+
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+bool WaitUntil(DWORD ms, bool (*condition)(void*), void* context) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (condition(context)) return true;
+        if (GetTickCount() - start >= ms) return false;
+        Sleep(20);
+    }
+}
+
+void PostKey(HWND window, WPARAM key) {
+    const UINT scan = MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+    PostMessageA(window, WM_KEYDOWN, key, 1 | (scan << 16));
+    PostMessageA(window, WM_KEYUP, key, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+}  // namespace kestrove::e2e

@@ -1,0 +1,49 @@
+#pragma once
+// Drives Kestrove.exe from another process in the same Wine prefix, the way a person would
+// see it: its windows, texts, enabled state and focus, and posted clicks and keys.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrove::e2e {
+
+// Copies the program under test (KESTROVE_EXE, a Unix path) to C:\Kestrove and returns the
+// Windows path of the copy.
+std::string InstallProgram();
+
+class Program {
+public:
+    explicit Program(const std::string& path);
+    ~Program();  // ends the process if it is still running
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Started() const { return info.hProcess != nullptr; }
+    DWORD Id() const { return info.dwProcessId; }
+    // True when the process ended within `ms`.
+    bool WaitForExit(DWORD ms);
+    bool Running() { return WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT; }
+    // The process's visible top-level dialog, waiting up to `ms`; nullptr if none appeared.
+    HWND WaitForDialog(DWORD ms);
+
+private:
+    PROCESS_INFORMATION info{};
+};
+
+// The visible top-level dialogs (#32770) of process `pid`.
+std::vector<HWND> VisibleDialogs(DWORD pid);
+std::string Text(HWND window);
+// The window with the keyboard focus in `window`'s thread.
+HWND FocusOf(HWND window);
+// Polls `condition` every 20 ms until it holds or `ms` pass.
+bool WaitUntil(DWORD ms, bool (*condition)(void*), void* context);
+template <typename F>
+bool WaitFor(DWORD ms, F&& f) {
+    return WaitUntil(ms, [](void* c) { return (*static_cast<F*>(c))(); }, &f);
+}
+// Posts a key press (down and up) to `window`, as the keyboard would through the queue.
+void PostKey(HWND window, WPARAM key);
+
+}  // namespace kestrove::e2e

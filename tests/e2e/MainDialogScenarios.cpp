@@ -1,0 +1,151 @@
+// What a person sees of the main dialog, end to end under Wine. Each scenario runs in a
+// prefix of its own (the test wrapper makes a fresh one per run).
+
+#include <gtest/gtest.h>
+
+#include "res/resource.h"
+#include "tests/e2e/GuiDriver.h"
+
+namespace kestrove::e2e {
+namespace {
+
+constexpr DWORD kStartTimeout = 20000;
+
+class Gui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = InstallProgram();
+        ASSERT_FALSE(path.empty()) << "KESTROVE_EXE must name the program under test";
+    }
+    // Starts the tool and waits for its main dialog.
+    HWND Start(Program& program) {
+        EXPECT_TRUE(program.Started());
+        HWND dialog = program.WaitForDialog(kStartTimeout);
+        EXPECT_NE(dialog, nullptr) << "the main dialog did not appear";
+        return dialog;
+    }
+    std::string path;
+};
+
+TEST_F(Gui, MainDialogShowsTemplateTextsAndFocusOnExit) {
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog), "Kestrove");
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_INITIALIZE)), "&Initialize");
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_REPAIR)), "&Repaire");
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), "&Exit");
+    EXPECT_NE(SendMessageA(GetDlgItem(dialog, IDC_HEADER), STM_GETIMAGE, IMAGE_BITMAP, 0), 0)
+        << "the header picture is shown";
+    EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(dialog) == GetDlgItem(dialog, IDC_EXIT); }))
+        << "focus starts on Exit";
+    EXPECT_EQ(VisibleDialogs(tool.Id()).size(), 1u);
+
+    // Half a second in, the (empty) check has run: nothing needs repair, so Repair is
+    // withdrawn and the focus stays on Exit.
+    EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindowEnabled(GetDlgItem(dialog, IDC_REPAIR)); }));
+    EXPECT_EQ(FocusOf(dialog), GetDlgItem(dialog, IDC_EXIT));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_INITIALIZE)));
+}
+
+TEST_F(Gui, EscapeLeavesTheDialogOpen) {
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    // Esc on the focused button, and in the log pane, whose edit control would otherwise
+    // close the dialog itself.
+    PostKey(GetDlgItem(dialog, IDC_EXIT), VK_ESCAPE);
+    PostKey(GetDlgItem(dialog, IDC_LOG), VK_ESCAPE);
+    PostKey(dialog, VK_ESCAPE);
+    EXPECT_FALSE(tool.WaitForExit(1500));
+    EXPECT_TRUE(IsWindowVisible(dialog));
+}
+
+TEST_F(Gui, ExitEndsTheProcess) {
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    PostMessageA(GetDlgItem(dialog, IDC_EXIT), BM_CLICK, 0, 0);
+    EXPECT_TRUE(tool.WaitForExit(5000));
+}
+
+TEST_F(Gui, CloseBoxEndsTheProcess) {
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(tool.WaitForExit(5000));
+}
+
+TEST_F(Gui, EnterInLogPaneEndsTheDialog) {
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    PostKey(GetDlgItem(dialog, IDC_LOG), VK_RETURN);
+    EXPECT_TRUE(tool.WaitForExit(5000));
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+bool IsTopmost(HWND window) { return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+// Where an activation request must put `window`, computed independently of the tool.
+POINT ExpectedActivationPosition(HWND window) {
+    const RECT r = WindowRect(window);
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    return POINT{(GetSystemMetrics(SM_CXSCREEN) - w) >> 1,
+                 (GetSystemMetrics(SM_CYSCREEN) - h) / 3};
+}
+
+bool IsAt(HWND window, POINT at) {
+    const RECT r = WindowRect(window);
+    return r.left == at.x && r.top == at.y;
+}
+
+TEST_F(Gui, SecondStartActivatesTheFirst) {
+    Program first(path);
+    HWND dialog = Start(first);
+    ASSERT_NE(dialog, nullptr);
+    SetWindowPos(dialog, nullptr, 3, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(WaitFor(2000, [&] { return IsAt(dialog, POINT{3, 5}); }));
+    ASSERT_FALSE(IsTopmost(dialog));
+    const POINT expected = ExpectedActivationPosition(dialog);
+
+    Program second(path);
+    ASSERT_TRUE(second.Started());
+    EXPECT_TRUE(second.WaitForExit(10000)) << "a second start ends at once";
+    EXPECT_TRUE(VisibleDialogs(second.Id()).empty());
+
+    EXPECT_TRUE(WaitFor(5000, [&] { return IsAt(dialog, expected) && IsTopmost(dialog); }))
+        << "the first window moves to " << expected.x << "," << expected.y
+        << " and becomes topmost";
+    EXPECT_TRUE(first.Running());
+}
+
+TEST_F(Gui, ActivationWithOtherWParamIsIgnored) {
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    SetWindowPos(dialog, nullptr, 3, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(WaitFor(2000, [&] { return IsAt(dialog, POINT{3, 5}); }));
+
+    const UINT activation = RegisterWindowMessageA("tarn_tool_single_instance_msgid");
+    PostMessageA(dialog, activation, 2, 0);
+    PostMessageA(dialog, activation, 0, 0);
+    Sleep(700);
+    EXPECT_TRUE(IsAt(dialog, POINT{3, 5}));
+    EXPECT_FALSE(IsTopmost(dialog));
+
+    // The same message with wParam 1 is the request, which shows the id was the right one.
+    PostMessageA(dialog, activation, 1, 0);
+    const POINT expected = ExpectedActivationPosition(dialog);
+    EXPECT_TRUE(WaitFor(5000, [&] { return IsAt(dialog, expected) && IsTopmost(dialog); }));
+}
+
+}  // namespace
+}  // namespace kestrove::e2e

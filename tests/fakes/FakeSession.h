@@ -1,0 +1,48 @@
+#pragma once
+// An in-memory session: every answer is a field a test sets, and every call is recorded in
+// order, so a test can see what start-up did and in which sequence.
+
+#include <string>
+#include <vector>
+
+#include "platform/Session.h"
+
+namespace kestrove::fakes {
+
+class FakeSession : public platform::Session {
+public:
+    // Answers.
+    bool versionSucceeds = true;
+    platform::OsVersion version{2, 6};
+    bool tokenOpens = true;
+    bool tokenReads = true;
+    std::uint32_t tokenElevation = 1;
+    std::optional<std::string> executablePath = std::string("C:\\Tools\\Kestrove.exe");
+    bool relaunchSucceeds = true;
+    std::uint16_t userLangId = 1033;
+    std::uint32_t registeredMessage = 0xC123;
+    platform::MutexOutcome mutexOutcome = platform::MutexOutcome::Created;
+
+    // Record of calls, e.g. "GetVersion", "ShellExecuteRunas C:\x.exe (null)".
+    std::vector<std::string> calls;
+    int openTokens = 0;  // opened and not yet closed
+
+    bool GetVersion(platform::OsVersion& out) override;
+    bool OpenOwnToken(platform::TokenHandle& token) override;
+    bool ReadTokenElevation(platform::TokenHandle token, std::uint32_t& elevation) override;
+    void CloseToken(platform::TokenHandle token) override;
+    std::optional<std::string> ExecutablePath() override;
+    bool ShellExecuteRunas(const std::string& file, const char* parameters) override;
+    std::uint16_t UserDefaultLangId() override;
+    std::uint32_t RegisterMessage(const std::string& name) override;
+    platform::MutexOutcome CreateNamedMutex(const std::string& name) override;
+    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam) override;
+
+    bool Called(const std::string& prefix) const;
+};
+
+// The fake that native tests get as the process session; tests reset it as they need.
+FakeSession& ProcessFakeSession();
+
+}  // namespace kestrove::fakes

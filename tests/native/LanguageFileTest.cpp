@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "i18n/LanguageFile.h"
+
+namespace kestrove::i18n {
+
+void PrintTo(const LanguageSettings& s, std::ostream* os) {
+    *os << "{" << s.codePage << ", " << testing::PrintToString(s.languageName) << ", "
+        << testing::PrintToString(s.fontFace) << ", " << s.fontHeight << "}";
+}
+
+namespace {
+
+using Entries = std::map<std::string, std::string>;
+using Contents = std::map<std::string, Entries>;  // section name -> entries
+
+// Every section's entries, so a whole parse result compares in one expectation.
+Contents ContentsOf(const LanguageFile& file) {
+    Contents contents;
+    for (const auto& [name, section] : file.Sections()) {
+        EXPECT_EQ(section.name, name);
+        contents[name] = section.entries;
+    }
+    return contents;
+}
+
+Contents Parsed(std::string_view text) {
+    LanguageFile file;
+    EXPECT_TRUE(file.Parse(text)) << testing::PrintToString(std::string(text));
+    return ContentsOf(file);
+}
+
+TEST(LanguageFileTest, EntryKeyIsTrimmedValueIsKeptAndUnescaped) {
+    EXPECT_EQ(
+        Parsed("[strings]\n  10000 = Hello \n\t k\t =\tv\n=empty key\nline=a\\nb=c\n"),
+        (Contents{{"strings",
+                   {{"10000", " Hello "}, {"k", "\tv"}, {"", "empty key"}, {"line", "a\nb=c"}}}}));
+}
+
+TEST(LanguageFileTest, LineEnds) {
+    const std::string lf = "[s]\nk=v\nj=w\n";
+    EXPECT_EQ(Parsed("[s]\r\nk=v\r\nj=w\r\n"), Parsed(lf));
+    EXPECT_EQ(Parsed("[s]\nk=v\nj=w"), Parsed(lf));  // last line without LF
+    EXPECT_EQ(Parsed("\n\n[s]\n\r\nk=v\n\nj=w\n\n"), Parsed(lf));
+
+    // A CR that is not part of CR LF is data.
+    const std::pair<std::string_view, Contents> kLoneCr[] = {
+        {"[s]\nk=a\rb\n", {{"s", {{"k", "a\rb"}}}}},
+        {"[s]\nk=v\r\r\n", {{"s", {{"k", "v\r"}}}}},
+        {"[s]\nk=v\r", {{"s", {{"k", "v\r"}}}}},
+        {"[s]\rk=v\n", {{"s", {}}}},  // one line: a header, the rest after "]" ignored
+    };
+    for (const auto& [text, expected] : kLoneCr) {
+        EXPECT_EQ(Parsed(text), expected) << testing::PrintToString(text);
+    }
+}
+
+TEST(LanguageFileTest, IgnoredLines) {
+    EXPECT_EQ(Parsed("[s]\n"
+                     "; a=1\n"
+                     "# b=2\n"
+                     "  \t; c=3\n"
+                     " \t \n"
+                     "no equals sign\n"
+                     "k=v\n"),
+              (Contents{{"s", {{"k", "v"}}}}));
+}
+
+TEST(LanguageFileTest, SectionHeaders) {
+    EXPECT_EQ(Parsed("[settings] ; comment\na=1\n"
+                     "[ strings ]\nb=2\n"
+                     "  [x]y]z\nc=3\n"
+                     "[settings]\nd=4\n"),
+              (Contents{{"settings", {{"a", "1"}, {"d", "4"}}},
+                        {" strings ", {{"b", "2"}}},
+                        {"x]y", {{"c", "3"}}}}));
+    EXPECT_EQ(Parsed("[a]\nk=1\n[b]\nk=2\n"), (Contents{{"a", {{"k", "1"}}}, {"b", {{"k", "2"}}}}));
+}
+
+TEST(LanguageFileTest, RejectionStopsAndKeepsWhatWasRead) {
+    const std::pair<std::string_view, Contents> kCases[] = {
+        {"[a]\nk=1\n[]\nj=2\n", {{"a", {{"k", "1"}}}}},
+        {"[a]\nk=1\n[abc\n[b]\n", {{"a", {{"k", "1"}}}}},
+        {"k=1\n[a]\n", {}},
+        {"; comment\n  k=1\n[a]\n", {}},
+        {"[a]\nk=1\nk=2\nj=3\n[b]\n", {{"a", {{"k", "1"}}}}},
+        {"[a]\nk=1\n[b]\nj=2\n[a]\n k =3\n", {{"a", {{"k", "1"}}}, {"b", {{"j", "2"}}}}},
+    };
+    for (const auto& [text, kept] : kCases) {
+        LanguageFile file;
+        EXPECT_FALSE(file.Parse(text)) << testing::PrintToString(text);
+        EXPECT_EQ(ContentsOf(file), kept) << testing::PrintToString(text);
+    }
+}
+
+TEST(LanguageFileTest, LookupsAndReparse) {
+    LanguageFile file;
+    ASSERT_TRUE(file.Parse("[s]\nk=v\nmarker=DEFAULT_F94174A7C1D94A0E9D57739193CF18CC\n"));
+    const LanguageSection* section = file.FindSection("s");
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->Get("k"), "v");
+    EXPECT_EQ(section->Get("K"), kNoValue);
+    EXPECT_EQ(section->Get("marker"), kNoValue);
+    EXPECT_EQ(file.FindSection("S"), nullptr);
+
+    ASSERT_TRUE(file.Parse("[t]\n"));
+    EXPECT_EQ(ContentsOf(file), (Contents{{"t", {}}}));
+}
+
+TEST(LanguageFileTest, Load) {
+    const std::string path = testing::TempDir() + "kestrove_language_file_test.lng";
+    const std::string missing = testing::TempDir() + "kestrove_language_file_missing.lng";
+    std::remove(missing.c_str());
+    {
+        std::ofstream out(path, std::ios::binary);
+        ASSERT_TRUE(out << "[strings]\r\n100=Caf\xE9\\tOK\r\n");
+    }
+    LanguageFile file;
+    ASSERT_TRUE(file.Parse("[old]\nk=v\n"));
+    EXPECT_FALSE(file.Load(missing));
+    EXPECT_EQ(ContentsOf(file), (Contents{{"old", {{"k", "v"}}}}));
+
+    EXPECT_TRUE(file.Load(path));
+    EXPECT_EQ(ContentsOf(file), (Contents{{"strings", {{"100", "Caf\xE9\tOK"}}}}));
+    std::remove(path.c_str());
+}
+
+TEST(LanguageFileTest, GetIntReadsLikeAtol) {
+    const std::pair<std::string_view, std::int32_t> kCases[] = {
+        {"2052", 2052},
+        {"  -5", -5},
+        {"1041xyz", 1041},
+        {"abc", 0},
+        {"", 0},
+        {"+7", 7},
+        {"\t\n\v\f\r 3", 3},
+        {"- 5", 0},
+        {"+-5", 0},
+        {"0x10", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", INT32_MIN},  // wraps to the low 32 bits
+        {"4294967297", 1},          // 2^32 + 1
+        {"-4294967295", 1},
+        {"100000000000000000000", 1661992960},  // 10^20 mod 2^32
+    };
+    LanguageSection section;
+    for (const auto& [text, expected] : kCases) {
+        section.entries["n"] = std::string(text);
+        EXPECT_EQ(GetInt(section, "n", 42), expected) << testing::PrintToString(text);
+    }
+    EXPECT_EQ(GetInt(section, "missing", 42), 42);
+    section.entries["n"] = kNoValue;
+    EXPECT_EQ(GetInt(section, "n", 42), 42);
+}
+
+TEST(LanguageFileTest, ReadSettings) {
+    const std::string strings = "[strings]\n1=x\n";
+    const std::pair<std::string, std::optional<LanguageSettings>> kCases[] = {
+        {"[settings]\nCodePage=936\nLanguage=Chinese\nFontFace=SimSun\nFontHeight=9\n" + strings,
+         LanguageSettings{936, "Chinese", "SimSun", 9}},
+        {"[settings]\nCodePage=936\nLanguage=Chinese\nFontFace=SimSun\nFontHeight=9\n",
+         std::nullopt},
+        {"[ settings ]\nCodePage=936\nLanguage=Chinese\n" + strings, std::nullopt},
+        {"[settings]\nLanguage=Chinese\n" + strings, std::nullopt},
+        {"[settings]\nCodePage=-1\nLanguage=Chinese\n" + strings, std::nullopt},
+        {"[settings]\nCodePage=abc\nLanguage=Chinese\n" + strings,
+         LanguageSettings{0, "Chinese", "Tahoma", 8}},
+        {"[settings]\nCodePage=936\n" + strings, std::nullopt},
+        {"[settings]\nCodePage=936\nLanguage=DEFAULT_F94174A7C1D94A0E9D57739193CF18CC\n" + strings,
+         std::nullopt},
+        {"[settings]\nCodePage=936\nLanguage=\nFontFace=\nFontHeight=-1\n" + strings,
+         LanguageSettings{936, "", "", 8}},
+        {"[strings]\n[settings]\nCodePage=1252\nLanguage=English\nFontHeight=0\n",
+         LanguageSettings{1252, "English", "Tahoma", 0}},
+    };
+    for (const auto& [text, expected] : kCases) {
+        LanguageFile file;
+        ASSERT_TRUE(file.Parse(text)) << testing::PrintToString(text);
+        EXPECT_EQ(ReadSettings(file), expected) << testing::PrintToString(text);
+    }
+}
+
+}  // namespace
+}  // namespace kestrove::i18n

@@ -1,0 +1,198 @@
+// Start-up's decisions on a fake session: which of the four endings each machine state
+// leads to, and what was (and was not) asked of the system on the way.
+
+#include <gtest/gtest.h>
+
+#include "app/ToolApp.h"
+#include "i18n/StringCatalog.h"
+#include "tests/fakes/FakeSession.h"
+
+namespace kestrove::app {
+namespace {
+
+using fakes::FakeSession;
+using platform::MutexOutcome;
+
+class RecordingShell : public StartupShell {
+  public:
+    std::vector<std::string> errors;
+    int dialogs = 0;
+    std::uint32_t dialogMessage = 0;
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void RunMainDialog(std::uint32_t activationMessage) override {
+        ++dialogs;
+        dialogMessage = activationMessage;
+    }
+};
+
+struct StartupCase {
+    const char* name;
+    void (*arrange)(FakeSession&);
+    StartupEnding ending;
+    bool relaunched;  // ShellExecuteRunas was called
+};
+
+const StartupCase kCases[] = {
+    {"elevated_vista", [](FakeSession&) {}, StartupEnding::DialogClosed, false},
+    {"unelevated_vista_relaunches", [](FakeSession& s) { s.tokenElevation = 0; },
+     StartupEnding::RelaunchedElevated, true},
+    {"refused_relaunch_still_ends",
+     [](FakeSession& s) {
+         s.tokenElevation = 0;
+         s.relaunchSucceeds = false;
+     },
+     StartupEnding::RelaunchedElevated, true},
+    {"unelevated_without_whole_path_ends_without_starting_anything",
+     [](FakeSession& s) {
+         s.tokenElevation = 0;
+         s.executablePath.reset();
+     },
+     StartupEnding::RelaunchedElevated, false},
+    {"pre_vista_unelevated_runs",
+     [](FakeSession& s) {
+         s.version = {2, 5};
+         s.tokenElevation = 0;
+     },
+     StartupEnding::DialogClosed, false},
+    {"non_nt_platform_runs",
+     [](FakeSession& s) {
+         s.version = {1, 6};
+         s.tokenElevation = 0;
+     },
+     StartupEnding::DialogClosed, false},
+    {"version_query_failing_runs",
+     [](FakeSession& s) {
+         s.versionSucceeds = false;
+         s.tokenElevation = 0;
+     },
+     StartupEnding::DialogClosed, false},
+    {"token_not_opened_runs_unelevated", [](FakeSession& s) { s.tokenOpens = false; },
+     StartupEnding::DialogClosed, false},
+    {"token_not_read_runs_unelevated",
+     [](FakeSession& s) {
+         s.tokenReads = false;
+         s.tokenElevation = 0;
+     },
+     StartupEnding::DialogClosed, false},
+    {"registration_failure", [](FakeSession& s) { s.registeredMessage = 0; },
+     StartupEnding::RegistrationFailed, false},
+    {"second_instance", [](FakeSession& s) { s.mutexOutcome = MutexOutcome::AlreadyExists; },
+     StartupEnding::SecondInstance, false},
+    {"failed_mutex_runs_unprotected", [](FakeSession& s) { s.mutexOutcome = MutexOutcome::Failed; },
+     StartupEnding::DialogClosed, false},
+};
+
+class StartupEndings : public ::testing::TestWithParam<StartupCase> {};
+
+TEST_P(StartupEndings, EndAsExpectedAndAlwaysReportDoNotRun) {
+    const StartupCase& c = GetParam();
+    FakeSession session;
+    c.arrange(session);
+    i18n::StringCatalog::ResetInstance(session);
+    RecordingShell shell;
+    ToolApp app(session, shell);
+
+    EXPECT_EQ(app.Run(), c.ending);
+    EXPECT_EQ(session.Called("ShellExecuteRunas"), c.relaunched);
+    EXPECT_EQ(session.openTokens, 0) << "every opened token is closed";
+    EXPECT_EQ(shell.dialogs, c.ending == StartupEnding::DialogClosed ? 1 : 0);
+
+    switch (c.ending) {
+        case StartupEnding::RelaunchedElevated:
+            // A relaunching process reaches neither the language, the instance test nor a window.
+            EXPECT_FALSE(session.Called("RegisterMessage"));
+            EXPECT_FALSE(session.Called("CreateNamedMutex"));
+            EXPECT_FALSE(i18n::StringCatalog::Instance().LoadAttempted());
+            break;
+        case StartupEnding::RegistrationFailed:
+            EXPECT_EQ(shell.errors, std::vector<std::string>{"Can not initialize!"});
+            EXPECT_FALSE(session.Called("CreateNamedMutex"));
+            break;
+        case StartupEnding::SecondInstance:
+            EXPECT_TRUE(session.Called("PostBroadcast 49443 1 0"));
+            EXPECT_TRUE(shell.errors.empty());
+            break;
+        case StartupEnding::DialogClosed:
+            EXPECT_EQ(shell.dialogMessage, 0xC123u);
+            EXPECT_EQ(app.activationMessage, 0xC123u);
+            EXPECT_FALSE(session.Called("PostBroadcast"));
+            EXPECT_TRUE(shell.errors.empty());
+            break;
+    }
+
+    ToolApp again(session, shell);
+    EXPECT_FALSE(again.InitInstance());
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, StartupEndings, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, RelaunchPassesTheOwnPathAndNoParameters) {
+    FakeSession session;
+    session.tokenElevation = 0;
+    session.executablePath = "C:\\Program Files\\Tool\\Kestrove.exe";
+    i18n::StringCatalog::ResetInstance(session);
+    RecordingShell shell;
+    ToolApp(session, shell).Run();
+    EXPECT_TRUE(session.Called("ShellExecuteRunas C:\\Program Files\\Tool\\Kestrove.exe (null)"));
+}
+
+TEST(Startup, RunsItsStepsInOrder) {
+    FakeSession session;
+    i18n::StringCatalog::ResetInstance(session);
+    RecordingShell shell;
+    ToolApp(session, shell).Run();
+    const std::vector<std::string> expected = {
+        "GetVersion",
+        "OpenOwnToken",
+        "ReadTokenElevation",
+        "CloseToken",
+        "UserDefaultLangId",
+        "ExecutablePath",
+        "RegisterMessage tarn_tool_single_instance_msgid",
+        "CreateNamedMutex tarn_tool_single_instance_msgid",
+    };
+    EXPECT_EQ(session.calls, expected);
+}
+
+TEST(Startup, SelectsTheUserLanguageAndTheLangFolderBesideTheProgram) {
+    FakeSession session;
+    session.userLangId = 2052;
+    session.executablePath = "C:\\Program Files\\Tool\\Kestrove.exe";
+    i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(session);
+    RecordingShell shell;
+    ToolApp(session, shell).SelectLanguage();
+    EXPECT_EQ(catalog.LanguageId(), 2052);
+    EXPECT_EQ(catalog.BaseName(), "Kestrove");
+    EXPECT_EQ(catalog.LanguageFolder(), "C:\\Program Files\\Tool\\lang\\");
+}
+
+struct ElevationCase {
+    bool opens, reads;
+    std::uint32_t value;
+    std::int32_t result;
+    std::uint32_t flag;  // what the flag holds afterwards, starting from 7
+};
+
+TEST(Startup, QueryElevationResultsAndFlag) {
+    const ElevationCase cases[] = {
+        {true, true, 1, kSOk, 1},    {true, true, 0, kSFalse, 0}, {true, true, 42, kSOk, 1},
+        {false, true, 1, kEFail, 7}, {true, false, 1, kEFail, 7},
+    };
+    for (const ElevationCase& c : cases) {
+        FakeSession session;
+        session.tokenOpens = c.opens;
+        session.tokenReads = c.reads;
+        session.tokenElevation = c.value;
+        RecordingShell shell;
+        ToolApp app(session, shell);
+        std::uint32_t flag = 7;
+        EXPECT_EQ(app.QueryElevation(&flag), c.result);
+        EXPECT_EQ(flag, c.flag);
+        EXPECT_EQ(session.openTokens, 0);
+        EXPECT_EQ(app.QueryElevation(nullptr), c.result) << "the flag is optional";
+    }
+}
+
+}  // namespace
+}  // namespace kestrove::app

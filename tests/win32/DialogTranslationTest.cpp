@@ -1,0 +1,158 @@
+// The real main dialog under Wine, in-process: template texts, re-texting from a language
+// file, the header picture surviving it, the system menu, and appending to the log.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "app/MainDialog.h"
+#include "i18n/StringCatalog.h"
+#include "i18n/TranslateDialog.h"
+#include "platform/Session.h"
+#include "res/resource.h"
+
+namespace kestrove::app {
+namespace {
+
+std::string Text(HWND window) {
+    char buffer[512] = {};
+    GetWindowTextA(window, buffer, sizeof(buffer));
+    return buffer;
+}
+
+// Runs the real main dialog and calls `check` once it is initialised, then ends it.
+class ProbedMainDialog : public MainDialog {
+public:
+    explicit ProbedMainDialog(std::function<void(ProbedMainDialog&)> check)
+        : MainDialog(0), check(std::move(check)) {}
+
+protected:
+    BOOL OnInitDialog() override {
+        const BOOL result = MainDialog::OnInitDialog();
+        check(*this);
+        EndDialog(IDCANCEL);
+        return result;
+    }
+
+private:
+    std::function<void(ProbedMainDialog&)> check;
+};
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        catalog = &i18n::StringCatalog::ResetInstance(platform::ProcessSession());
+        char temp[MAX_PATH] = {};
+        GetTempPathA(sizeof(temp), temp);
+        folder = std::string(temp) + "kestrove-lang-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(folder.c_str(), nullptr);
+        catalog->SetLanguageFolder(folder);
+        catalog->SetBaseName("Kestrove");
+        catalog->SetLanguageId(1033);
+    }
+    void TearDown() override {
+        DeleteFileA((folder + "\\Kestrove_1033.lng").c_str());
+        RemoveDirectoryA(folder.c_str());
+    }
+    void WriteLanguageFile(const std::string& strings) {
+        std::ofstream(folder + "\\Kestrove_1033.lng", std::ios::binary)
+            << "[settings]\r\nCodePage=1252\r\nLanguage=English\r\n[strings]\r\n" << strings;
+    }
+
+    i18n::StringCatalog* catalog = nullptr;
+    std::string folder;
+};
+
+HBITMAP HeaderImage(HWND dialog) {
+    return reinterpret_cast<HBITMAP>(
+        SendDlgItemMessageA(dialog, IDC_HEADER, STM_GETIMAGE, IMAGE_BITMAP, 0));
+}
+
+TEST_F(MainDialogTest, WithoutLanguageFileShowsTemplateTextsAndAboutItem) {
+    bool ran = false;
+    ProbedMainDialog dialog([&](ProbedMainDialog& d) {
+        ran = true;
+        HWND w = d.Handle();
+        EXPECT_EQ(Text(w), "Kestrove");
+        EXPECT_EQ(Text(d.Item(IDC_EXIT)), "&Exit");
+        EXPECT_EQ(Text(d.Item(IDC_REPAIR)), "&Repaire");
+        EXPECT_EQ(Text(d.Item(IDC_INITIALIZE)), "&Initialize");
+        EXPECT_EQ(Text(d.Item(IDC_PROGRESS)), "Progress1");
+
+        HBITMAP header = HeaderImage(w);
+        ASSERT_NE(header, nullptr) << "the header picture survives re-texting";
+        BITMAP info{};
+        GetObjectA(header, sizeof(info), &info);
+        EXPECT_EQ(info.bmWidth, 323);
+        EXPECT_EQ(info.bmHeight, 102);
+
+        HMENU menu = GetSystemMenu(w, FALSE);
+        ASSERT_NE(menu, nullptr);
+        const int count = GetMenuItemCount(menu);
+        ASSERT_GE(count, 2);
+        char item[64] = {};
+        GetMenuStringA(menu, IDM_ABOUTBOX, item, sizeof(item), MF_BYCOMMAND);
+        EXPECT_STREQ(item, "About Ostermere");
+        EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
+        EXPECT_EQ(GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR,
+                  static_cast<UINT>(MF_SEPARATOR));
+
+        EXPECT_NE(SendMessageA(w, WM_GETICON, ICON_BIG, 0), 0);
+        EXPECT_NE(SendMessageA(w, WM_GETICON, ICON_SMALL, 0), 0);
+        EXPECT_EQ(d.captionText, "Ostermere");
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(MainDialogTest, LanguageFileRetextsDialogAndCanDropTheAboutItem) {
+    WriteLanguageFile("102=Token tool\r\n1001=Quit\r\n1002=bar\r\n100=\r\n");
+    ProbedMainDialog dialog([&](ProbedMainDialog& d) {
+        HWND w = d.Handle();
+        EXPECT_EQ(Text(w), "Token tool");
+        EXPECT_EQ(Text(d.Item(IDC_EXIT)), "Quit");
+        EXPECT_EQ(Text(d.Item(IDC_REPAIR)), "&Repaire");
+        EXPECT_EQ(Text(d.Item(IDC_PROGRESS)), "Progress1");
+        EXPECT_NE(HeaderImage(w), nullptr);
+        EXPECT_EQ(d.captionText, "Token tool");
+        HMENU menu = GetSystemMenu(w, FALSE);
+        char item[64] = {};
+        EXPECT_EQ(GetMenuStringA(menu, IDM_ABOUTBOX, item, sizeof(item), MF_BYCOMMAND), 0)
+            << "an empty text 100 means no About item";
+        EXPECT_EQ(GetMenuState(menu, GetMenuItemCount(menu) - 1, MF_BYPOSITION) & MF_SEPARATOR,
+                  0u)
+            << "and no separator";
+    });
+    dialog.DoModal();
+}
+
+TEST_F(MainDialogTest, AppendLogAlwaysAddsAtTheVeryEnd) {
+    ProbedMainDialog dialog([&](ProbedMainDialog& d) {
+        HWND log = d.Item(IDC_LOG);
+        SetWindowTextA(log, "typed by the user");
+        SendMessageA(log, EM_SETSEL, 3, 8);  // a selection in the middle
+        d.AppendLog("Check files: ");
+        d.AppendLog("successfully!");
+        d.AppendLog("\r\n");
+        SendMessageA(log, EM_SETSEL, 5, 5);  // the caret in the middle
+        d.AppendLog("next");
+        EXPECT_EQ(Text(log), "typed by the userCheck files: successfully!\r\nnext");
+    });
+    dialog.DoModal();
+}
+
+TEST(TranslateDialogWin32, NullAndDestroyedWindowsAreIgnored) {
+    i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(platform::ProcessSession());
+    i18n::TranslateDialog(0, IDD_MAIN);
+    HWND window = CreateWindowExA(0, "STATIC", "x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                  nullptr);
+    DestroyWindow(window);
+    i18n::TranslateDialog(reinterpret_cast<platform::WindowRef>(window), IDD_MAIN);
+    EXPECT_FALSE(catalog.LoadAttempted());
+}
+
+}  // namespace
+}  // namespace kestrove::app

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth
+  g++-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb xauth
   build-essential cmake googletest libgtest-dev
   x11-apps x11-utils imagemagick libp11-kit-dev locales fonts-wqy-microhei
   clang libclang-rt-14-dev python3 zip fonts-dejavu-core

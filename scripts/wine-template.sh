@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 template=$KESTROVE_WINE_TEMPLATE
 stamp="$template/.kestrove-template"
-want="$(wine --version) v1"
+want="$(wine --version) v2"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then exit 0; fi
 
 ensure_display
@@ -25,6 +25,9 @@ for face in SimSun NSimSun "Microsoft YaHei" PMingLiU MingLiU; do
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f \
     >/dev/null 2>&1
 done
+# Wine's own TrueType fonts (Marlett draws the caption buttons) are not found by this
+# Wine build unless they sit in the prefix's Fonts folder.
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 wineserver -w
 echo "$want" > "$WINEPREFIX/.kestrove-template"
 mv "$WINEPREFIX" "$template"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures and builds one tree: native | asan | win32. Idempotent; reuses an existing tree.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+tree=${1:?usage: build.sh native|asan|win32 [targets...]}
+shift
+case $tree in
+  native) args=() ;;
+  asan) args=(-DKESTROVE_SANITIZE=ON) ;;
+  win32) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake") ;;
+  *) echo "unknown tree: $tree" >&2; exit 2 ;;
+esac
+dir="$root/build/$tree"
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$dir" -G "Unix Makefiles" "${args[@]}" >/dev/null
+fi
+if [ $# -gt 0 ]; then
+  for target in "$@"; do cmake --build "$dir" -j"$(nproc)" --target "$target"; done
+else
+  cmake --build "$dir" -j"$(nproc)"
+fi

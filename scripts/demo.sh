@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The demo: installs what is missing, builds Kestrove.exe and opens its main dialog under
+# Wine. With a display the window opens there; without one the program runs inside Xvfb and
+# a PNG of the main window is saved under build/demo/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh
+bash scripts/build.sh win32 Kestrove
+bash scripts/wine-template.sh
+source scripts/wine-env.sh
+
+# The demo machine: a prefix of its own, made once from the template and kept.
+export WINEPREFIX="$root/build/demo-prefix"
+if [ ! -f "$WINEPREFIX/.kestrove-template" ]; then
+  rm -rf "$WINEPREFIX"
+  cp -a "$KESTROVE_WINE_TEMPLATE" "$WINEPREFIX"
+fi
+install_dir="$WINEPREFIX/drive_c/Program Files/Kestrove"
+mkdir -p "$install_dir"
+cp build/win32/Kestrove.exe "$install_dir/"
+exe='C:\Program Files\Kestrove\Kestrove.exe'
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Starting Kestrove on $DISPLAY (close it to end the demo)"
+  wine "$exe"
+  exit 0
+fi
+
+ensure_display
+trap 'wineserver -k >/dev/null 2>&1; kill "$KESTROVE_XVFB_PID" 2>/dev/null || true' EXIT
+wine "$exe" >/dev/null 2>&1 &
+window=""
+for _ in $(seq 200); do
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/"Kestrove": \(/ {print $1; exit}')
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then echo "the main dialog did not appear" >&2; exit 1; fi
+sleep 1.5  # let the status check that runs half a second after opening finish
+mkdir -p build/demo
+xwd -id "$window" -silent | /usr/bin/convert xwd:- build/demo/kestrove-main.png
+echo "Kestrove ran under Xvfb; its main window is in $root/build/demo/kestrove-main.png"

@@ -14,7 +14,7 @@
 namespace kestrove::app {
 
 class MainDialog : public platform::DialogBase {
-public:
+  public:
     explicit MainDialog(std::uint32_t activationMessage, HWND parent = nullptr);
     ~MainDialog() override;
 
@@ -25,14 +25,14 @@ public:
     std::string captionText;
     runtime::HealthFlags health;
 
-protected:
+  protected:
     BOOL OnInitDialog() override;
     bool OnCommand(WORD id, WORD code, HWND control) override;
     bool OnTimer(UINT_PTR id) override;
     bool PreTranslateMessage(MSG& message) override;
     INT_PTR WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-private:
+  private:
     void AddAboutItem();
     void Activate();
     bool OnPaint();

@@ -46,8 +46,8 @@ void ToolApp::SelectLanguage() {
     // file and speaks its defaults.
     if (std::optional<std::string> exe = session.ExecutablePath()) {
         const std::size_t slash = exe->rfind('\\');
-        std::string folder = slash == std::string::npos ? exe->substr(0, 1)
-                                                        : exe->substr(0, slash + 1);
+        std::string folder =
+            slash == std::string::npos ? exe->substr(0, 1) : exe->substr(0, slash + 1);
         catalog.SetLanguageFolder(folder + "lang\\");
     }
 }

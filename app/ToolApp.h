@@ -17,7 +17,7 @@ inline constexpr std::uintptr_t kActivationRequest = 1;  // wParam of the activa
 
 // What start-up needs from the user interface.
 class StartupShell {
-public:
+  public:
     virtual ~StartupShell() = default;
     // A modal error box (error icon, OK button) captioned with the program's name.
     virtual void ShowError(const std::string& text) = 0;
@@ -34,7 +34,7 @@ enum class StartupEnding {
 };
 
 class ToolApp {
-public:
+  public:
     ToolApp(platform::Session& session, StartupShell& shell);
 
     // The framework-style hook: runs start-up and always reports "do not go on".
@@ -51,7 +51,7 @@ public:
 
     std::uint32_t activationMessage = 0;
 
-private:
+  private:
     platform::Session& session;
     StartupShell& shell;
 };

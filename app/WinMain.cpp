@@ -1,6 +1,7 @@
 // Entry point of Kestrove.exe: wires the Win32 session and windows to the start-up logic.
 
 #include <windows.h>
+// after windows.h, which it needs
 #include <commctrl.h>
 
 #include "app/MainDialog.h"
@@ -22,7 +23,7 @@ std::string ProgramName() {
 }
 
 class Win32StartupShell final : public kestrove::app::StartupShell {
-public:
+  public:
     void ShowError(const std::string& text) override {
         MessageBoxA(nullptr, text.c_str(), ProgramName().c_str(), MB_OK | MB_ICONERROR);
     }

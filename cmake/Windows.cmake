@@ -29,6 +29,10 @@ add_executable(empty_dialog WIN32 tools/bench/EmptyDialog.cpp tools/bench/EmptyD
 target_include_directories(empty_dialog PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(empty_dialog PRIVATE comctl32 user32 kernel32)
 
+add_executable(startup_timer tools/bench/StartupTimer.cpp tests/e2e/GuiDriver.cpp)
+target_include_directories(startup_timer PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(startup_timer PRIVATE user32 kernel32)
+
 # GoogleTest built by the MinGW toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -52,7 +56,12 @@ add_test(NAME win32_tests COMMAND win32_tests)
 add_executable(gui_driver
     tests/e2e/GuiDriver.cpp
     tests/e2e/MainDialogScenarios.cpp
+    tests/e2e/SystemMenuProbe.cpp
 )
+add_library(menu_probe SHARED tests/e2e/MenuProbe.cpp)
+set_target_properties(menu_probe PROPERTIES PREFIX "")
+target_link_libraries(menu_probe PRIVATE user32)
+add_dependencies(gui_driver menu_probe)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(gui_driver PRIVATE gtest gtest_main user32 kernel32)
 foreach(scenario

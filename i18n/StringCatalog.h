@@ -20,7 +20,7 @@ inline constexpr std::int32_t kNoLanguageChosen = 0x1FFFFFFF;
 std::string FormatKey(std::int32_t identifier);
 
 class StringCatalog {
-public:
+  public:
     explicit StringCatalog(platform::Session& session);
     virtual ~StringCatalog();
     StringCatalog(const StringCatalog&) = delete;
@@ -55,7 +55,7 @@ public:
     const std::string& LanguageFolder() const { return languageFolder; }
     const std::string& BaseName() const { return baseName; }
 
-private:
+  private:
     bool Load();
     bool LoadLanguage(const std::string& name, std::int32_t identifier);
     bool LoadFile(const std::string& path);

@@ -24,7 +24,7 @@ enum class MutexOutcome {
 using TokenHandle = std::uintptr_t;
 
 class Session {
-public:
+  public:
     virtual ~Session() = default;
 
     // GetVersionExA on a record of size 148; false when the call fails.

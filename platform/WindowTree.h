@@ -10,7 +10,7 @@ namespace kestrove::platform {
 using WindowRef = std::uintptr_t;
 
 class WindowTree {
-public:
+  public:
     virtual ~WindowTree() = default;
     virtual bool IsWindow(WindowRef window) = 0;
     // The window's text as GetWindowTextA reads it into a buffer of `capacity` bytes.

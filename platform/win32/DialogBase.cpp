@@ -98,8 +98,7 @@ INT_PTR DialogBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-INT_PTR CALLBACK DialogBase::StaticProc(HWND window, UINT message, WPARAM wParam,
-                                        LPARAM lParam) {
+INT_PTR CALLBACK DialogBase::StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogBase* self = nullptr;
     if (message == WM_INITDIALOG) {
         self = reinterpret_cast<DialogBase*>(lParam);

@@ -8,7 +8,7 @@
 namespace kestrove::platform {
 
 class DialogBase {
-public:
+  public:
     DialogBase(int resourceId, HWND parent);
     virtual ~DialogBase();
     DialogBase(const DialogBase&) = delete;
@@ -22,7 +22,7 @@ public:
     HWND Handle() const { return window; }
     HWND Item(int id) const { return GetDlgItem(window, id); }
 
-protected:
+  protected:
     // Return TRUE to let the dialog manager focus the first tab stop.
     virtual BOOL OnInitDialog() { return TRUE; }
     // Default: IDOK and IDCANCEL end the dialog with that result, as dialog frameworks do.
@@ -33,7 +33,7 @@ protected:
     // The message switch. Returns what the dialog procedure returns; FALSE means "not handled".
     virtual INT_PTR WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
-private:
+  private:
     // Windows' dialog manager lets Enter in a multi-line edit that does not take Return press
     // the default button, IDOK when there is none; Wine's edit control does nothing then.
     // Doing it here gives the same behaviour on both.

@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Session.h"
 
 #include <windows.h>
+// after windows.h, which it needs
 #include <shellapi.h>
 
 #include "platform/ModulePath.h"
@@ -31,8 +32,8 @@ bool Win32Session::ReadTokenElevation(TokenHandle token, std::uint32_t& elevatio
     TOKEN_ELEVATION value{};
     DWORD returned = 0;
     static_assert(sizeof(value) == 4);
-    if (!GetTokenInformation(reinterpret_cast<HANDLE>(token), TokenElevation, &value,
-                             sizeof(value), &returned)) {
+    if (!GetTokenInformation(reinterpret_cast<HANDLE>(token), TokenElevation, &value, sizeof(value),
+                             &returned)) {
         return false;
     }
     elevation = value.TokenIsElevated;

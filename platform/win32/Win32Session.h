@@ -6,7 +6,7 @@
 namespace kestrove::platform {
 
 class Win32Session final : public Session {
-public:
+  public:
     bool GetVersion(OsVersion& version) override;
     bool OpenOwnToken(TokenHandle& token) override;
     bool ReadTokenElevation(TokenHandle token, std::uint32_t& elevation) override;
@@ -16,8 +16,7 @@ public:
     std::uint16_t UserDefaultLangId() override;
     std::uint32_t RegisterMessage(const std::string& name) override;
     MutexOutcome CreateNamedMutex(const std::string& name) override;
-    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam,
-                       std::intptr_t lParam) override;
+    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
 };
 
 }  // namespace kestrove::platform

@@ -6,7 +6,7 @@
 namespace kestrove::platform {
 
 class Win32WindowTree final : public WindowTree {
-public:
+  public:
     bool IsWindow(WindowRef window) override;
     std::string GetText(WindowRef window, std::size_t capacity) override;
     // Image statics (bitmap, icon, metafile) interpret a new text as an image name; setting

@@ -14,7 +14,7 @@ namespace kestrove::e2e {
 std::string InstallProgram();
 
 class Program {
-public:
+  public:
     explicit Program(const std::string& path);
     ~Program();  // ends the process if it is still running
     Program(const Program&) = delete;
@@ -28,7 +28,7 @@ public:
     // The process's visible top-level dialog, waiting up to `ms`; nullptr if none appeared.
     HWND WaitForDialog(DWORD ms);
 
-private:
+  private:
     PROCESS_INFORMATION info{};
 };
 
@@ -41,9 +41,18 @@ HWND FocusOf(HWND window);
 bool WaitUntil(DWORD ms, bool (*condition)(void*), void* context);
 template <typename F>
 bool WaitFor(DWORD ms, F&& f) {
-    return WaitUntil(ms, [](void* c) { return (*static_cast<F*>(c))(); }, &f);
+    return WaitUntil(
+        ms, [](void* c) { return (*static_cast<F*>(c))(); }, &f);
 }
 // Posts a key press (down and up) to `window`, as the keyboard would through the queue.
 void PostKey(HWND window, WPARAM key);
+
+}  // namespace kestrove::e2e
+
+namespace kestrove::e2e {
+
+// The items of `dialog`'s system menu, read inside its process through the menu probe DLL:
+// one line per item, "<id>\t<text>" or "-" for a separator. Empty if the probe got no answer.
+std::string SystemMenuItems(HWND dialog);
 
 }  // namespace kestrove::e2e

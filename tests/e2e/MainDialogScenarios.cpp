@@ -12,7 +12,7 @@ namespace {
 constexpr DWORD kStartTimeout = 20000;
 
 class Gui : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = InstallProgram();
         ASSERT_FALSE(path.empty()) << "KESTROVE_EXE must name the program under test";
@@ -37,9 +37,18 @@ TEST_F(Gui, MainDialogShowsTemplateTextsAndFocusOnExit) {
     EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), "&Exit");
     EXPECT_NE(SendMessageA(GetDlgItem(dialog, IDC_HEADER), STM_GETIMAGE, IMAGE_BITMAP, 0), 0)
         << "the header picture is shown";
+    DWORD_PTR dragIcon = 0;
+    SendMessageTimeoutA(dialog, WM_QUERYDRAGICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &dragIcon);
+    EXPECT_NE(dragIcon, 0u) << "the application icon is offered for dragging";
     EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(dialog) == GetDlgItem(dialog, IDC_EXIT); }))
         << "focus starts on Exit";
     EXPECT_EQ(VisibleDialogs(tool.Id()).size(), 1u);
+
+    // The About item closes the system menu, after a separator.
+    const std::string menu = SystemMenuItems(dialog);
+    ASSERT_FALSE(menu.empty()) << "the menu probe got no answer";
+    const std::string tail = "-\n16\tAbout Ostermere\n";
+    EXPECT_EQ(menu.substr(menu.size() - std::min(menu.size(), tail.size())), tail) << menu;
 
     // Half a second in, the (empty) check has run: nothing needs repair, so Repair is
     // withdrawn and the focus stays on Exit.
@@ -98,8 +107,7 @@ POINT ExpectedActivationPosition(HWND window) {
     const RECT r = WindowRect(window);
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
-    return POINT{(GetSystemMetrics(SM_CXSCREEN) - w) >> 1,
-                 (GetSystemMetrics(SM_CYSCREEN) - h) / 3};
+    return POINT{(GetSystemMetrics(SM_CXSCREEN) - w) >> 1, (GetSystemMetrics(SM_CYSCREEN) - h) / 3};
 }
 
 bool IsAt(HWND window, POINT at) {

@@ -10,7 +10,7 @@
 namespace kestrove::fakes {
 
 class FakeSession : public platform::Session {
-public:
+  public:
     // Answers.
     bool versionSucceeds = true;
     platform::OsVersion version{2, 6};
@@ -36,8 +36,7 @@ public:
     std::uint16_t UserDefaultLangId() override;
     std::uint32_t RegisterMessage(const std::string& name) override;
     platform::MutexOutcome CreateNamedMutex(const std::string& name) override;
-    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam,
-                       std::intptr_t lParam) override;
+    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
 
     bool Called(const std::string& prefix) const;
 };

@@ -45,9 +45,7 @@ platform::WindowRef FakeWindowTree::NextSibling(platform::WindowRef window) {
     return (it == siblings.end() || ++it == siblings.end()) ? 0 : *it;
 }
 
-std::int32_t FakeWindowTree::ControlId(platform::WindowRef window) {
-    return windows.at(window).id;
-}
+std::int32_t FakeWindowTree::ControlId(platform::WindowRef window) { return windows.at(window).id; }
 
 std::string FakeWindowTree::ClassName(platform::WindowRef window, std::size_t capacity) {
     return Bounded(windows.at(window).className, capacity);

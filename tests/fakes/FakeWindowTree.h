@@ -11,7 +11,7 @@
 namespace kestrove::fakes {
 
 class FakeWindowTree : public platform::WindowTree {
-public:
+  public:
     struct Window {
         std::int32_t id = 0;
         std::string className;
@@ -35,7 +35,7 @@ public:
     std::int32_t ControlId(platform::WindowRef window) override;
     std::string ClassName(platform::WindowRef window, std::size_t capacity) override;
 
-private:
+  private:
     std::map<platform::WindowRef, Window> windows;
     std::map<platform::WindowRef, platform::WindowRef> parents;
     platform::WindowRef next = 0x100;

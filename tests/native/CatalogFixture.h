@@ -16,7 +16,7 @@
 namespace kestrove::testing {
 
 class CatalogFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("kestrove-" + std::to_string(::getpid()) + "-" +
@@ -30,9 +30,9 @@ protected:
 
     // Writes folder\Kestrove_<id>.lng with the given content.
     void WriteLanguageFile(std::int32_t id, const std::string& content) {
-        std::ofstream(folder + "\\Kestrove_" + std::to_string(static_cast<std::uint32_t>(id)) +
-                          ".lng",
-                      std::ios::binary)
+        std::ofstream(
+            folder + "\\Kestrove_" + std::to_string(static_cast<std::uint32_t>(id)) + ".lng",
+            std::ios::binary)
             << content;
     }
     void UseFolder(std::int32_t id) {

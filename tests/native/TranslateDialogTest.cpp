@@ -13,7 +13,7 @@ namespace {
 using platform::WindowRef;
 
 class TranslateDialogTest : public kestrove::testing::CatalogFixture {
-protected:
+  protected:
     // The main dialog's shape, plus a grandchild and an id-0 child that must be left alone.
     void SetUp() override {
         CatalogFixture::SetUp();

@@ -1,9 +1,8 @@
 // The real main dialog under Wine, in-process: template texts, re-texting from a language
 // file, the header picture surviving it, the system menu, and appending to the log.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <functional>
@@ -25,11 +24,11 @@ std::string Text(HWND window) {
 
 // Runs the real main dialog and calls `check` once it is initialised, then ends it.
 class ProbedMainDialog : public MainDialog {
-public:
+  public:
     explicit ProbedMainDialog(std::function<void(ProbedMainDialog&)> check)
         : MainDialog(0), check(std::move(check)) {}
 
-protected:
+  protected:
     BOOL OnInitDialog() override {
         const BOOL result = MainDialog::OnInitDialog();
         check(*this);
@@ -37,12 +36,12 @@ protected:
         return result;
     }
 
-private:
+  private:
     std::function<void(ProbedMainDialog&)> check;
 };
 
 class MainDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         catalog = &i18n::StringCatalog::ResetInstance(platform::ProcessSession());
         char temp[MAX_PATH] = {};
@@ -59,7 +58,8 @@ protected:
     }
     void WriteLanguageFile(const std::string& strings) {
         std::ofstream(folder + "\\Kestrove_1033.lng", std::ios::binary)
-            << "[settings]\r\nCodePage=1252\r\nLanguage=English\r\n[strings]\r\n" << strings;
+            << "[settings]\r\nCodePage=1252\r\nLanguage=English\r\n[strings]\r\n"
+            << strings;
     }
 
     i18n::StringCatalog* catalog = nullptr;
@@ -122,8 +122,7 @@ TEST_F(MainDialogTest, LanguageFileRetextsDialogAndCanDropTheAboutItem) {
         char item[64] = {};
         EXPECT_EQ(GetMenuStringA(menu, IDM_ABOUTBOX, item, sizeof(item), MF_BYCOMMAND), 0)
             << "an empty text 100 means no About item";
-        EXPECT_EQ(GetMenuState(menu, GetMenuItemCount(menu) - 1, MF_BYPOSITION) & MF_SEPARATOR,
-                  0u)
+        EXPECT_EQ(GetMenuState(menu, GetMenuItemCount(menu) - 1, MF_BYPOSITION) & MF_SEPARATOR, 0u)
             << "and no separator";
     });
     dialog.DoModal();
@@ -147,8 +146,8 @@ TEST_F(MainDialogTest, AppendLogAlwaysAddsAtTheVeryEnd) {
 TEST(TranslateDialogWin32, NullAndDestroyedWindowsAreIgnored) {
     i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(platform::ProcessSession());
     i18n::TranslateDialog(0, IDD_MAIN);
-    HWND window = CreateWindowExA(0, "STATIC", "x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(0, "STATIC", "x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     DestroyWindow(window);
     i18n::TranslateDialog(reinterpret_cast<platform::WindowRef>(window), IDD_MAIN);
     EXPECT_FALSE(catalog.LoadAttempted());

@@ -1,9 +1,8 @@
 // The real session under Wine: version, elevation, the own path, and the single-instance
 // primitives that start-up builds on.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "app/ToolApp.h"
 #include "i18n/StringCatalog.h"
@@ -48,7 +47,7 @@ TEST(Win32Session, SingleInstancePrimitives) {
 }
 
 class RecordingShell : public app::StartupShell {
-public:
+  public:
     int dialogs = 0;
     void ShowError(const std::string&) override {}
     void RunMainDialog(std::uint32_t) override { ++dialogs; }

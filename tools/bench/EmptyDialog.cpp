@@ -2,6 +2,7 @@
 // like Kestrove.exe (static, same manifest, same common controls initialisation).
 
 #include <windows.h>
+// after windows.h, which it needs
 #include <commctrl.h>
 
 namespace {

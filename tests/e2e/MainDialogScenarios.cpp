@@ -37,9 +37,6 @@ TEST_F(Gui, MainDialogShowsTemplateTextsAndFocusOnExit) {
     EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), "&Exit");
     EXPECT_NE(SendMessageA(GetDlgItem(dialog, IDC_HEADER), STM_GETIMAGE, IMAGE_BITMAP, 0), 0)
         << "the header picture is shown";
-    DWORD_PTR dragIcon = 0;
-    SendMessageTimeoutA(dialog, WM_QUERYDRAGICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &dragIcon);
-    EXPECT_NE(dragIcon, 0u) << "the application icon is offered for dragging";
     EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(dialog) == GetDlgItem(dialog, IDC_EXIT); }))
         << "focus starts on Exit";
     EXPECT_EQ(VisibleDialogs(tool.Id()).size(), 1u);

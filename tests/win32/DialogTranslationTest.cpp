@@ -102,6 +102,8 @@ TEST_F(MainDialogTest, WithoutLanguageFileShowsTemplateTextsAndAboutItem) {
 
         EXPECT_NE(SendMessageA(w, WM_GETICON, ICON_BIG, 0), 0);
         EXPECT_NE(SendMessageA(w, WM_GETICON, ICON_SMALL, 0), 0);
+        EXPECT_EQ(SendMessageA(w, WM_QUERYDRAGICON, 0, 0),
+                  SendMessageA(w, WM_GETICON, ICON_BIG, 0));
         EXPECT_EQ(d.captionText, "Ostermere");
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);

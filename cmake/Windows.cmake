@@ -45,12 +45,14 @@ endforeach()
 # The real Win32 implementations, in-process under Wine.
 add_executable(win32_tests
     tests/win32/DialogTranslationTest.cpp
+    tests/win32/ResourceTest.cpp
     tests/win32/SessionTest.cpp
     ${KESTROVE_RESOURCES}
 )
 target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(win32_tests PRIVATE kestrove_win32 gtest gtest_main)
 add_test(NAME win32_tests COMMAND win32_tests)
+set_tests_properties(win32_tests PROPERTIES ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>")
 
 # What a person sees: the GUI driver starts Kestrove.exe in a fresh prefix per scenario.
 add_executable(gui_driver

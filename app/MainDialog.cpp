@@ -1,9 +1,14 @@
 #include "app/MainDialog.h"
 
 #include "app/MainDialogRules.h"
+
+#include <commctrl.h>
+
 #include "i18n/StringCatalog.h"
 #include "i18n/TranslateDialog.h"
 #include "res/resource.h"
+#include "runtime/CheckStatus.h"
+#include "runtime/RepairRuntime.h"
 
 namespace kestrove::app {
 
@@ -55,6 +60,17 @@ void MainDialog::AppendLog(std::string text) {
     SendMessageA(logPane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void MainDialog::ClearLog() { SetWindowTextA(logPane, ""); }
+
+void MainDialog::SetProgress(int position) {
+    SendMessageA(progressBar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+runtime::RuntimeMachine MainDialog::Machine() const {
+    return runtime::RuntimeMachine{platform::ProcessRegistry(), platform::ProcessFileSystem(),
+                                   platform::ProcessProcesses()};
+}
+
 void MainDialog::FocusControl(int id) {
     SendMessageA(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
 }
@@ -63,7 +79,8 @@ bool MainDialog::OnTimer(UINT_PTR id) {
     if (id != IDT_STATUS_CHECK) return false;
     // One check per run of the tool.
     KillTimer(Handle(), IDT_STATUS_CHECK);
-    const RepairOffer offer = DecideRepairOffer(health);
+    runtime::CheckStatus(health, Machine(), *this);
+    const RepairOffer offer = DecideRepairOffer(health.flags);
     EnableWindow(Item(IDC_REPAIR), offer.repairEnabled ? TRUE : FALSE);
     FocusControl(offer.focusControl);
     return false;
@@ -72,6 +89,10 @@ bool MainDialog::OnTimer(UINT_PTR id) {
 bool MainDialog::OnCommand(WORD id, WORD code, HWND control) {
     if (code == BN_CLICKED && id == IDC_EXIT) {
         EndDialog(IDCANCEL);
+        return true;
+    }
+    if (code == BN_CLICKED && id == IDC_REPAIR) {
+        runtime::RepairRuntime(health, Machine(), *this);
         return true;
     }
     return DialogBase::OnCommand(id, code, control);

@@ -9,21 +9,26 @@
 #include <string>
 
 #include "platform/win32/DialogBase.h"
-#include "runtime/HealthFlags.h"
+#include "runtime/LogView.h"
+#include "runtime/RuntimeMachine.h"
+#include "runtime/RuntimeState.h"
 
 namespace kestrove::app {
 
-class MainDialog : public platform::DialogBase {
+class MainDialog : public platform::DialogBase, public runtime::LogView {
   public:
     explicit MainDialog(std::uint32_t activationMessage, HWND parent = nullptr);
     ~MainDialog() override;
 
     // Appends `text` at the very end of the log pane, whatever the user selected there.
-    void AppendLog(std::string text);
+    void AppendLog(std::string text) override;
+    void ClearLog() override;
+    void SetProgress(int position) override;
 
     std::string lineText;
     std::string captionText;
-    runtime::HealthFlags health;
+    // The health flags, folders and file table of the last status check, for the repair.
+    runtime::RuntimeState health;
 
   protected:
     BOOL OnInitDialog() override;
@@ -37,6 +42,7 @@ class MainDialog : public platform::DialogBase {
     void Activate();
     bool OnPaint();
     void FocusControl(int id);
+    runtime::RuntimeMachine Machine() const;
 
     std::uint32_t activationMessage;
     HICON icon = nullptr;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/HealthFlags.h"
+#include "runtime/RuntimeState.h"
 
 namespace kestrove::app {
 

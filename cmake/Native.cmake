@@ -3,6 +3,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 add_library(kestrove_fakes OBJECT
+    tests/fakes/FakeMachine.cpp
     tests/fakes/FakeSession.cpp
     tests/fakes/FakeWindowTree.cpp
 )
@@ -10,8 +11,11 @@ target_link_libraries(kestrove_fakes PUBLIC kestrove_core)
 
 add_executable(native_tests
     tests/native/ActivationPositionTest.cpp
+    tests/native/CheckStatusTest.cpp
+    tests/native/FormatTextTest.cpp
     tests/native/LanguageFileTest.cpp
     tests/native/ModulePathTest.cpp
+    tests/native/RepairRuntimeTest.cpp
     tests/native/StartupTest.cpp
     tests/native/StringCatalogTest.cpp
     tests/native/TranslateDialogTest.cpp

@@ -9,10 +9,11 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 add_library(kestrove_win32 OBJECT
     app/MainDialog.cpp
     platform/win32/DialogBase.cpp
+    platform/win32/Win32Machine.cpp
     platform/win32/Win32Session.cpp
     platform/win32/Win32WindowTree.cpp
 )
-target_link_libraries(kestrove_win32 PUBLIC kestrove_core comctl32 shell32 advapi32 gdi32
+target_link_libraries(kestrove_win32 PUBLIC kestrove_core comctl32 shell32 shlwapi advapi32 gdi32
                       user32 kernel32)
 
 set(KESTROVE_RESOURCES res/Kestrove.rc)
@@ -32,6 +33,11 @@ target_link_libraries(empty_dialog PRIVATE comctl32 user32 kernel32)
 add_executable(startup_timer tools/bench/StartupTimer.cpp tests/e2e/GuiDriver.cpp)
 target_include_directories(startup_timer PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(startup_timer PRIVATE user32 kernel32)
+
+# Development stand-in for the runtime's certificate daemon: the process the status check
+# looks for and Repair starts. Never shipped; scripts/demo-runtime.sh installs it in a prefix.
+add_executable(certd_tarn WIN32 tools/certd/StandInDaemon.cpp)
+target_link_libraries(certd_tarn PRIVATE kernel32)
 
 # GoogleTest built by the MinGW toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh
-bash scripts/build.sh win32 Kestrove
+bash scripts/build.sh win32 Kestrove certd_tarn
 bash scripts/wine-template.sh
 source scripts/wine-env.sh
 
@@ -22,14 +22,24 @@ mkdir -p "$install_dir"
 cp build/win32/Kestrove.exe "$install_dir/"
 exe='C:\Program Files\Kestrove\Kestrove.exe'
 
+# A token runtime with a wrong CSP signature and no daemon, reset on every run, so the check
+# has something to report and Repair something to fix. Seeded once the display is settled:
+# the first Wine process may start the prefix's desktop, and that must be on our display.
+seed_runtime() { bash scripts/demo-runtime.sh build/win32/certd_tarn.exe; }
+
 if [ -n "${DISPLAY:-}" ]; then
+  seed_runtime
   echo "Starting Kestrove on $DISPLAY (close it to end the demo)"
-  wine "$exe"
-  exit 0
+  status=0
+  wine "$exe" || status=$?
+  # The daemon that Repair started would otherwise outlive the demo.
+  wineserver -k >/dev/null 2>&1 || true
+  exit "$status"
 fi
 
 ensure_display
 trap 'wineserver -k >/dev/null 2>&1; kill "$KESTROVE_XVFB_PID" 2>/dev/null || true' EXIT
+seed_runtime
 wine "$exe" >/dev/null 2>&1 &
 window=""
 for _ in $(seq 200); do

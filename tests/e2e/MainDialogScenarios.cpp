@@ -47,10 +47,10 @@ TEST_F(Gui, MainDialogShowsTemplateTextsAndFocusOnExit) {
     const std::string tail = "-\n16\tAbout Ostermere\n";
     EXPECT_EQ(menu.substr(menu.size() - std::min(menu.size(), tail.size())), tail) << menu;
 
-    // Half a second in, the (empty) check has run: nothing needs repair, so Repair is
-    // withdrawn and the focus stays on Exit.
-    EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindowEnabled(GetDlgItem(dialog, IDC_REPAIR)); }));
-    EXPECT_EQ(FocusOf(dialog), GetDlgItem(dialog, IDC_EXIT));
+    // Half a second in, the check has run on this bare prefix, which has no token runtime:
+    // Repair is offered and has the focus.
+    EXPECT_TRUE(WaitFor(5000, [&] { return FocusOf(dialog) == GetDlgItem(dialog, IDC_REPAIR); }));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_REPAIR)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_INITIALIZE)));
 }
 

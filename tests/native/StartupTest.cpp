@@ -32,6 +32,9 @@ struct StartupCase {
     bool relaunched;  // ShellExecuteRunas was called
 };
 
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
+
 const StartupCase kCases[] = {
     {"elevated_vista", [](FakeSession&) {}, StartupEnding::DialogClosed, false},
     {"unelevated_vista_relaunches", [](FakeSession& s) { s.tokenElevation = 0; },

@@ -1,0 +1,101 @@
+#include "runtime/RepairRuntime.h"
+
+#include <vector>
+
+#include "i18n/FormatText.h"
+#include "i18n/StringCatalog.h"
+#include "runtime/CspSignature.h"
+
+namespace kestrove::runtime {
+
+namespace {
+
+using platform::RegistryAccess;
+using platform::RegistryKey;
+constexpr std::int32_t kOk = platform::kErrorSuccess;
+
+void AppendResult(LogView& log, bool failed) {
+    log.AppendLog(failed ? i18n::GetString(12016, "failed!")
+                         : i18n::GetString(12015, "successfully!"));
+    log.AppendLog("\r\n");
+}
+
+void ReportMissingFiles(const RuntimeState& state, LogView& log) {
+    for (const RuntimeFile& file : state.files) {
+        if (file.present) continue;
+        log.AppendLog(
+            i18n::SubstituteText(i18n::GetString(12002, "File %s is not exist!"), file.name));
+        log.AppendLog("\r\n");
+    }
+    log.AppendLog(
+        i18n::GetString(12017, "File(s) are not exist! Please reinstall USBKey runtime!"));
+    log.AppendLog("\r\n");
+}
+
+// True when every step succeeded.
+bool RepairCsp(const RuntimeState& state, platform::Registry& registry) {
+    bool ok = true;
+    RegistryKey key = 0;
+    if (registry.OpenKey(kCspKey, RegistryAccess::All, key) == kOk) {
+        registry.CloseKey(key);
+    } else if (registry.CreateKey(kCspKey, key) == kOk) {
+        registry.CloseKey(key);
+    } else {
+        ok = false;
+    }
+
+    if (registry.OpenKey(kCspKey, RegistryAccess::All, key) != kOk) return false;
+    // Never register a cut-off module path: with no whole path the value is left alone and
+    // the section fails.
+    const std::optional<std::string> imagePath = JoinPath(state.systemFolder, kCspModule);
+    if (!imagePath || registry.SetValue(key, kImagePathValue, platform::kRegSz,
+                                        platform::RegistryStringData(*imagePath)) != kOk) {
+        ok = false;
+    }
+    const std::vector<std::uint8_t> signature(CspSignature.begin(), CspSignature.end());
+    if (registry.SetValue(key, kSignatureValue, platform::kRegBinary, signature) != kOk) ok = false;
+    const std::vector<std::uint8_t> type = {1, 0, 0, 0};
+    if (registry.SetValue(key, kTypeValue, platform::kRegDword, type) != kOk) ok = false;
+    registry.CloseKey(key);
+    return ok;
+}
+
+bool RegisterDaemon(const std::string& daemonPath, platform::Registry& registry) {
+    RegistryKey key = 0;
+    if (registry.OpenKey(kRunKey, RegistryAccess::All, key) != kOk) return false;
+    const bool ok = registry.SetValue(key, kDaemonValue, platform::kRegSz,
+                                      platform::RegistryStringData(daemonPath)) == kOk;
+    registry.CloseKey(key);
+    return ok;
+}
+
+}  // namespace
+
+void RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& log) {
+    HealthFlags& flags = state.flags;
+    log.SetProgress(1);
+    log.ClearLog();
+
+    if (flags.filesMissing) ReportMissingFiles(state, log);
+    log.SetProgress(30);
+
+    if (flags.cspFaulty) {
+        log.AppendLog(i18n::SubstituteText(i18n::GetString(12014, "Repair %s, "), "CSP"));
+        AppendResult(log, !RepairCsp(state, machine.registry));
+        flags.cspFaulty = false;
+    }
+    log.SetProgress(60);
+
+    if (flags.daemonFaulty) {
+        log.AppendLog(i18n::GetString(12007, "Repair Certificates Daemon,"));
+        // Without a whole daemon path nothing is started and nothing is registered.
+        if (state.daemonPath && !flags.daemonRunning) machine.processes.Start(*state.daemonPath);
+        log.SetProgress(80);
+        AppendResult(log,
+                     !state.daemonPath || !RegisterDaemon(*state.daemonPath, machine.registry));
+        flags.daemonFaulty = false;
+    }
+    log.SetProgress(100);
+}
+
+}  // namespace kestrove::runtime

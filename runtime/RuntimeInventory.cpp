@@ -1,0 +1,35 @@
+#include "runtime/RuntimeInventory.h"
+
+namespace kestrove::runtime {
+
+RuntimeFileTable DefaultRuntimeFiles() {
+    using enum FileLocation;
+    return RuntimeFileTable{{
+        {"tarncsp_1028.lng", InSystemFolder},
+        {"tarncsp_1033.lng", InSystemFolder},
+        {"tarncsp_2052.lng", InSystemFolder},
+        {"tarnp11v211.sig", InSystemFolder},
+        {"tarnp11v211.dll", InSystemFolder},
+        {"tarnp11v211_s.sig", InSystemFolder},
+        {"tarnp11v211_s.dll", InSystemFolder},
+        {"msvcp60.dll", InSystemFolder},
+        {"tarncertd_1028.lng", InRuntimeFolder},
+        {"tarncertd_1033.lng", InRuntimeFolder},
+        {"tarncertd_2052.lng", InRuntimeFolder},
+        {"tarnp11v211_s.reg", InRuntimeFolder},
+        {"certd_tarn.exe", InRuntimeFolder},
+    }};
+}
+
+std::optional<std::string> FittingPath(std::string text) {
+    if (text.size() > kMaxPathLength) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> JoinPath(const std::optional<std::string>& folder,
+                                    const std::string& name) {
+    if (!folder) return std::nullopt;
+    return FittingPath(*folder + "\\" + name);
+}
+
+}  // namespace kestrove::runtime

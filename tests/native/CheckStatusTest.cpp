@@ -1,0 +1,332 @@
+// The status check on one table of machine states: the exact log, the progress positions,
+// the flags and which files were found missing.
+
+#include <gtest/gtest.h>
+
+#include "runtime/CheckStatus.h"
+#include "tests/native/RuntimeFixture.h"
+
+namespace kestrove::runtime {
+namespace {
+
+using kestrove::testing::kDaemon;
+using kestrove::testing::kSystem;
+using kestrove::testing::Machine;
+using kestrove::testing::RecordingLog;
+
+std::string Report(bool filesBad, bool cspBad, bool daemonBad) {
+    auto word = [](bool bad) { return bad ? "failed!" : "successfully!"; };
+    return std::string("Check files: ") + word(filesBad) + "\r\n\r\nCheck CSP: " + word(cspBad) +
+           "\r\n\r\nCheck Certificates Daemon: " + word(daemonBad) + "\r\n\r\n" +
+           (filesBad || cspBad || daemonBad ? "Check status successfully! Need repair!"
+                                            : "Check status successfully! Need NOT repair!") +
+           "\r\n";
+}
+
+const std::vector<int> kFullProgress = {10, 40, 70, 90, 100};
+const std::vector<std::string> kRuntimeFolderFiles = {"tarncertd_1028.lng", "tarncertd_1033.lng",
+                                                      "tarncertd_2052.lng", "tarnp11v211_s.reg",
+                                                      "certd_tarn.exe"};
+
+struct CheckCase {
+    const char* name;
+    void (*arrange)(Machine&);
+    bool filesMissing, cspFaulty, daemonFaulty, daemonRunning;
+    std::vector<std::string> missing;
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::uint8_t> Bytes(std::size_t n, std::uint8_t fill) {
+    return std::vector<std::uint8_t>(n, fill);
+}
+
+void SetSignature(Machine& m, std::vector<std::uint8_t> bytes) {
+    m.registry.SetRaw(kCspKey, kSignatureValue, platform::kRegBinary, std::move(bytes));
+}
+
+const CheckCase kCases[] = {
+    {"healthy", [](Machine&) {}, false, false, false, true, {}},
+    {"one_file_missing",
+     [](Machine& m) { m.files.paths.erase(kSystem + "\\tarnp11v211.sig"); },
+     true,
+     false,
+     false,
+     true,
+     {"tarnp11v211.sig"}},
+    {"csp_key_missing",
+     [](Machine& m) {
+         m.registry = fakes::FakeRegistry();
+         m.registry.SetString(kCurrentVersionKey, kProgramFilesValue, "C:\\Program Files");
+         m.registry.SetString(kRunKey, kDaemonValue, kDaemon);
+     },
+     false,
+     true,
+     false,
+     true,
+     {}},
+    {"image_path_other_folder",
+     [](Machine& m) {
+         m.registry.SetString(kCspKey, kImagePathValue, "D:\\other\\tarnp11v211_s.dll");
+     },
+     false,
+     false,
+     false,
+     true,
+     {}},
+    {"image_path_bare_name",
+     [](Machine& m) { m.registry.SetString(kCspKey, kImagePathValue, "tarnp11v211_s.dll"); },
+     false,
+     false,
+     false,
+     true,
+     {}},
+    {"image_path_in_capitals",
+     [](Machine& m) {
+         m.registry.SetString(kCspKey, kImagePathValue, kSystem + "\\TARNP11V211_S.DLL");
+     },
+     false,
+     true,
+     false,
+     true,
+     {}},
+    {"image_path_absent",
+     [](Machine& m) { m.registry.Remove(kCspKey, kImagePathValue); },
+     false,
+     true,
+     false,
+     true,
+     {}},
+    {"image_path_too_long_to_read",
+     [](Machine& m) {
+         m.registry.SetRaw(kCspKey, kImagePathValue, platform::kRegSz, Bytes(261, 'x'));
+     },
+     false,
+     true,
+     false,
+     true,
+     {}},
+    {"signature_shorter_prefix",
+     [](Machine& m) {
+         auto s = Machine::Signature();
+         s.resize(16);
+         SetSignature(m, s);
+     },
+     false,
+     false,
+     false,
+     true,
+     {}},
+    {"signature_empty", [](Machine& m) { SetSignature(m, {}); }, false, false, false, true, {}},
+    {"signature_one_byte_off",
+     [](Machine& m) {
+         auto s = Machine::Signature();
+         s[127] ^= 1;
+         SetSignature(m, s);
+     },
+     false,
+     true,
+     false,
+     true,
+     {}},
+    {"signature_longer_than_ours",
+     [](Machine& m) {
+         auto s = Machine::Signature();
+         s.push_back(0);
+         SetSignature(m, s);
+     },
+     false,
+     true,
+     false,
+     true,
+     {}},
+    {"signature_fills_the_read_buffer",
+     [](Machine& m) {
+         auto s = Machine::Signature();
+         s.resize(260, 0xAA);
+         SetSignature(m, s);
+     },
+     false,
+     true,
+     false,
+     true,
+     {}},
+    {"signature_beyond_the_read_buffer",
+     [](Machine& m) { SetSignature(m, Bytes(261, 0)); },
+     false,
+     true,
+     false,
+     true,
+     {}},
+    {"type_5_is_not_looked_at",
+     [](Machine& m) {
+         m.registry.SetRaw(kCspKey, kTypeValue, platform::kRegDword, {5, 0, 0, 0});
+     },
+     false,
+     false,
+     false,
+     true,
+     {}},
+    {"run_value_quoted",
+     [](Machine& m) { m.registry.SetString(kRunKey, kDaemonValue, "\"" + kDaemon + "\""); },
+     false,
+     false,
+     true,
+     true,
+     {}},
+    {"run_value_with_arguments",
+     [](Machine& m) { m.registry.SetString(kRunKey, kDaemonValue, kDaemon + " /silent"); },
+     false,
+     false,
+     true,
+     true,
+     {}},
+    {"daemon_not_running",
+     [](Machine& m) { m.processes.running = {"explorer.exe"}; },
+     false,
+     false,
+     true,
+     false,
+     {}},
+    {"daemon_name_in_capitals",
+     [](Machine& m) { m.processes.running = {"CERTD_TARN.EXE"}; },
+     false,
+     false,
+     true,
+     false,
+     {}},
+    {"daemon_running_not_registered",
+     [](Machine& m) { m.registry.Remove(kRunKey, kDaemonValue); },
+     false,
+     false,
+     true,
+     true,
+     {}},
+    {"run_key_unopenable",
+     [](Machine& m) { m.registry.unopenable.insert(kRunKey); },
+     false,
+     false,
+     true,
+     true,
+     {}},
+    {"snapshot_failure",
+     [](Machine& m) { m.processes.snapshotFails = true; },
+     false,
+     false,
+     true,
+     false,
+     {}},
+    {"program_files_absent_judges_against_the_drive_root",
+     [](Machine& m) {
+         m.registry = fakes::FakeRegistry();
+         m.registry.AddKey(kCurrentVersionKey);
+         m.registry.SetString(kCspKey, kImagePathValue, kSystem + "\\tarnp11v211_s.dll");
+         SetSignature(m, Machine::Signature());
+         m.registry.SetString(kRunKey, kDaemonValue, "\\tarn_corvane\\certd_tarn.exe");
+         for (const std::string& f : kRuntimeFolderFiles)
+             m.files.paths.insert("\\tarn_corvane\\" + f);
+     },
+     false,
+     false,
+     false,
+     true,
+     {}},
+    {"runtime_folder_too_long",
+     [](Machine& m) {
+         const std::string longFolder = "C:\\" + std::string(240, 'p');
+         m.registry.SetString(kCurrentVersionKey, kProgramFilesValue, longFolder);
+         m.registry.SetString(kRunKey, kDaemonValue, longFolder + "\\tarn_corvane\\certd_tarn.exe");
+         for (const std::string& f : kRuntimeFolderFiles) {
+             m.files.paths.insert(longFolder + "\\tarn_corvane\\" + f);
+         }
+     },
+     true, false, true, true, kRuntimeFolderFiles},
+    {"program_files_fills_the_buffer_without_terminator",
+     [](Machine& m) {
+         m.registry.SetRaw(kCurrentVersionKey, kProgramFilesValue, platform::kRegSz,
+                           Bytes(260, 'p'));
+     },
+     true, false, true, true, kRuntimeFolderFiles},
+    {"system_folder_unavailable",
+     [](Machine& m) { m.files.systemDirectory.reset(); },
+     true,
+     false,
+     false,
+     true,
+     {"tarncsp_1028.lng", "tarncsp_1033.lng", "tarncsp_2052.lng", "tarnp11v211.sig",
+      "tarnp11v211.dll", "tarnp11v211_s.sig", "tarnp11v211_s.dll", "msvcp60.dll"}},
+};
+
+class CheckStatusTable : public ::testing::TestWithParam<CheckCase> {
+  protected:
+    void SetUp() override { kestrove::testing::UseEnglishTexts(); }
+};
+
+TEST_P(CheckStatusTable, ReportsFlagsAndMissingFiles) {
+    const CheckCase& c = GetParam();
+    Machine machine = Machine::Healthy();
+    c.arrange(machine);
+    RuntimeState state;
+    RecordingLog log;
+
+    CheckStatus(state, machine.View(), log);
+
+    EXPECT_EQ(log.text, Report(c.filesMissing, c.cspFaulty, c.daemonFaulty));
+    EXPECT_EQ(log.progress, kFullProgress);
+    EXPECT_EQ(state.flags.filesMissing, c.filesMissing);
+    EXPECT_EQ(state.flags.cspFaulty, c.cspFaulty);
+    EXPECT_EQ(state.flags.daemonFaulty, c.daemonFaulty);
+    EXPECT_EQ(state.flags.daemonRunning, c.daemonRunning);
+    std::vector<std::string> missing;
+    for (const RuntimeFile& file : state.files) {
+        if (!file.present) missing.push_back(file.name);
+    }
+    EXPECT_EQ(missing, c.missing);
+    EXPECT_EQ(machine.registry.openKeys, 0) << "every key is closed";
+    EXPECT_TRUE(machine.registry.writes.empty()) << "the check never writes";
+    EXPECT_TRUE(machine.processes.started.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, CheckStatusTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckStatus, UnreadableCurrentVersionKeyEndsTheCheckAtOnce) {
+    kestrove::testing::UseEnglishTexts();
+    Machine machine = Machine::Healthy();
+    machine.registry.unopenable.insert("software\\microsoft\\WINDOWS\\currentversion");
+    RuntimeState state;
+    RecordingLog log;
+    CheckStatus(state, machine.View(), log);
+    EXPECT_EQ(log.text, "Check status failed!");
+    EXPECT_EQ(log.progress, std::vector<int>{10});
+    EXPECT_FALSE(state.flags.NeedsRepair());
+}
+
+TEST(CheckStatus, ComputesTheFoldersAndAppendsToExistingLog) {
+    kestrove::testing::UseEnglishTexts();
+    Machine machine = Machine::Healthy();
+    RuntimeState state;
+    RecordingLog log;
+    log.text = "typed";
+    CheckStatus(state, machine.View(), log);
+    EXPECT_EQ(state.systemFolder, kSystem);
+    EXPECT_EQ(state.runtimeFolder, kestrove::testing::kRuntime);
+    EXPECT_EQ(state.daemonPath, kDaemon);
+    EXPECT_EQ(log.text, "typed" + Report(false, false, false));
+}
+
+TEST(CheckStatus, MissingFilesStayMissingAfterTheyReappear) {
+    kestrove::testing::UseEnglishTexts();
+    Machine machine = Machine::Healthy();
+    machine.files.paths.erase(kSystem + "\\msvcp60.dll");
+    RuntimeState state;
+    RecordingLog log;
+    CheckStatus(state, machine.View(), log);
+    machine.files.paths.insert(kSystem + "\\msvcp60.dll");
+    CheckStatus(state, machine.View(), log);
+    EXPECT_FALSE(state.files[7].present);
+}
+
+}  // namespace
+}  // namespace kestrove::runtime

@@ -51,20 +51,32 @@ endforeach()
 # The real Win32 implementations, in-process under Wine.
 add_executable(win32_tests
     tests/win32/DialogTranslationTest.cpp
+    tests/win32/RealRuntimeTest.cpp
     tests/win32/ResourceTest.cpp
     tests/win32/SessionTest.cpp
     ${KESTROVE_RESOURCES}
 )
 target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(win32_tests PRIVATE kestrove_win32 gtest gtest_main)
-add_test(NAME win32_tests COMMAND win32_tests)
+add_test(NAME win32_tests COMMAND win32_tests --gtest_filter=-RealRuntime.*)
 set_tests_properties(win32_tests PROPERTIES ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>")
+
+# The check and the repair on a seeded prefix, verified by an independent reader.
+foreach(seed healthy faulty)
+    add_test(NAME runtime.${seed}
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
+                     ${CMAKE_SOURCE_DIR}/tests/win32/runtime-scenario.sh ${seed}
+                     $<TARGET_FILE:win32_tests> $<TARGET_FILE:certd_tarn>)
+endforeach()
 
 # What a person sees: the GUI driver starts Kestrove.exe in a fresh prefix per scenario.
 add_executable(gui_driver
     tests/e2e/GuiDriver.cpp
     tests/e2e/MainDialogScenarios.cpp
+    tests/e2e/RuntimeScenarios.cpp
+    tests/e2e/RuntimeSetup.cpp
     tests/e2e/SystemMenuProbe.cpp
+    runtime/CspSignature.cpp
 )
 add_library(menu_probe SHARED tests/e2e/MenuProbe.cpp)
 set_target_properties(menu_probe PROPERTIES PREFIX "")
@@ -73,16 +85,18 @@ add_dependencies(gui_driver menu_probe)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(gui_driver PRIVATE gtest gtest_main user32 kernel32)
 foreach(scenario
-        MainDialogShowsTemplateTextsAndFocusOnExit
-        EscapeLeavesTheDialogOpen
-        ExitEndsTheProcess
-        CloseBoxEndsTheProcess
-        EnterInLogPaneEndsTheDialog
-        SecondStartActivatesTheFirst
-        ActivationWithOtherWParamIsIgnored)
-    add_test(NAME gui.${scenario} COMMAND gui_driver --gtest_filter=Gui.${scenario})
-    set_tests_properties(gui.${scenario} PROPERTIES
-        ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>"
+        Gui.MainDialogShowsTemplateTextsAndFocusOnExit
+        Gui.EscapeLeavesTheDialogOpen
+        Gui.ExitEndsTheProcess
+        Gui.CloseBoxEndsTheProcess
+        Gui.EnterInLogPaneEndsTheDialog
+        Gui.SecondStartActivatesTheFirst
+        Gui.ActivationWithOtherWParamIsIgnored
+        GuiRuntime.HealthyRuntimeNeedsNoRepair
+        GuiRuntime.RepairRewritesCspAndStartsTheDaemon)
+    add_test(NAME ${scenario} COMMAND gui_driver --gtest_filter=${scenario})
+    set_tests_properties(${scenario} PROPERTIES
+        ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_DAEMON=$<TARGET_FILE:certd_tarn>"
         RESOURCE_LOCK display)
 endforeach()
 

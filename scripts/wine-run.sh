@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine in a fresh prefix copied from the template, so no run
 # can see what another left behind. Used by ctest as the cross-compiling emulator.
+#   wine-run.sh program.exe [args...]        runs the program
+#   wine-run.sh --script script.sh [args...] runs a bash script with WINEPREFIX set, for
+#                                            scenarios that need several Wine commands
 set -uo pipefail
 source "$(dirname "$0")/wine-env.sh"
 "$KESTROVE_ROOT/scripts/wine-template.sh" >&2 || exit 1
@@ -19,4 +22,9 @@ cp -a "$KESTROVE_WINE_TEMPLATE/." "$WINEPREFIX/"
 # the caller's pipes open.
 wineserver -p
 wineboot </dev/null >/dev/null 2>&1
-wine "$@"
+if [ "${1:-}" = "--script" ]; then
+  shift
+  bash "$@"
+else
+  wine "$@"
+fi

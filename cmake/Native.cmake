@@ -24,3 +24,8 @@ add_executable(native_tests
 target_link_libraries(native_tests PRIVATE kestrove_fakes GTest::gtest GTest::gmock
                       GTest::gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
+
+# Benchmarks: built with the tree, run by scripts/bench-runtime.sh, never by the tests.
+find_package(benchmark REQUIRED)
+add_executable(runtime_bench tests/bench/RuntimeBench.cpp)
+target_link_libraries(runtime_bench PRIVATE kestrove_fakes benchmark::benchmark GTest::gtest)

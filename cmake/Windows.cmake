@@ -36,6 +36,10 @@ target_link_libraries(startup_timer PRIVATE user32 kernel32)
 
 # Development stand-in for the runtime's certificate daemon: the process the status check
 # looks for and Repair starts. Never shipped; scripts/demo-runtime.sh installs it in a prefix.
+# Presses a button for the headless demo.
+add_executable(click_button tools/demo/ClickButton.cpp)
+target_link_libraries(click_button PRIVATE user32)
+
 add_executable(certd_tarn WIN32 tools/certd/StandInDaemon.cpp)
 target_link_libraries(certd_tarn PRIVATE kernel32)
 

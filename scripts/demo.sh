@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh
-bash scripts/build.sh win32 Kestrove certd_tarn
+bash scripts/build.sh win32 Kestrove certd_tarn click_button
 bash scripts/wine-template.sh
 source scripts/wine-env.sh
 
@@ -50,5 +50,14 @@ done
 if [ -z "$window" ]; then echo "the main dialog did not appear" >&2; exit 1; fi
 sleep 1.5  # let the status check that runs half a second after opening finish
 mkdir -p build/demo
-xwd -id "$window" -silent | /usr/bin/convert xwd:- build/demo/kestrove-main.png
-echo "Kestrove ran under Xvfb; its main window is in $root/build/demo/kestrove-main.png"
+shot() { xwd -id "$window" -silent | /usr/bin/convert xwd:- "build/demo/$1"; }
+shot kestrove-main.png
+# Then what a person would do next: press Repair (control 1004) and look again.
+if wine build/win32/click_button.exe Kestrove 1004 </dev/null >/dev/null 2>&1; then
+  sleep 1.5
+  shot kestrove-repaired.png
+  echo "Kestrove ran under Xvfb: the check is in $root/build/demo/kestrove-main.png and the"
+  echo "repair in $root/build/demo/kestrove-repaired.png"
+else
+  echo "Kestrove ran under Xvfb; its main window is in $root/build/demo/kestrove-main.png"
+fi

@@ -25,11 +25,17 @@ double Now() {
     return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Milliseconds from CreateProcess to a visible dialog, or a negative value on failure.
-double TimeOnce(const std::string& path) {
+struct Timing {
+    double visible = -1;  // ms from CreateProcess to a visible dialog
+    double verdict = -1;  // ms until the log pane (control 1003) shows the check's verdict
+};
+
+// Negative values when the program did not get there.
+Timing TimeOnce(const std::string& path) {
+    Timing timing;
     const double start = Now();
     kestrove::e2e::Program program(path);
-    if (!program.Started()) return -1;
+    if (!program.Started()) return timing;
     HWND dialog = nullptr;
     while (dialog == nullptr && Now() - start < 20000) {
         std::vector<HWND> dialogs = kestrove::e2e::VisibleDialogs(program.Id());
@@ -38,11 +44,20 @@ double TimeOnce(const std::string& path) {
         else
             Sleep(1);
     }
-    const double elapsed = Now() - start;
-    if (dialog == nullptr) return -1;
+    timing.visible = Now() - start;
+    if (dialog == nullptr) return Timing{};
+    if (HWND log = GetDlgItem(dialog, 1003)) {
+        while (Now() - start < 20000) {
+            if (kestrove::e2e::Text(log).find("Check status") != std::string::npos) {
+                timing.verdict = Now() - start;
+                break;
+            }
+            Sleep(1);
+        }
+    }
     PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     program.WaitForExit(10000);
-    return elapsed;
+    return timing;
 }
 
 double Median(std::vector<double> values) {
@@ -58,18 +73,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
-    std::vector<double> tool, baseline;
+    std::vector<double> tool, baseline, verdict;
     TimeOnce(argv[1]);  // warm the caches once for each before measuring
     TimeOnce(argv[2]);
     for (int i = 0; i < runs; ++i) {
-        const double t = TimeOnce(argv[1]);
-        const double b = TimeOnce(argv[2]);
-        if (t < 0 || b < 0) {
+        const Timing t = TimeOnce(argv[1]);
+        const Timing b = TimeOnce(argv[2]);
+        if (t.visible < 0 || b.visible < 0) {
             std::fprintf(stderr, "a program did not show its dialog\n");
             return 1;
         }
-        tool.push_back(t);
-        baseline.push_back(b);
+        tool.push_back(t.visible);
+        baseline.push_back(b.visible);
+        if (t.verdict >= 0) verdict.push_back(t.verdict);
     }
     const double t = Median(tool), b = Median(baseline);
     std::printf(
@@ -80,5 +96,12 @@ int main(int argc, char** argv) {
                 *std::min_element(baseline.begin(), baseline.end()),
                 *std::max_element(baseline.begin(), baseline.end()));
     std::printf("ratio Kestrove / empty dialog: %.2f\n", t / b);
+    if (!verdict.empty()) {
+        const double v = Median(verdict);
+        std::printf(
+            "Kestrove to the check's verdict in the log: median %.1f ms (%.1f ms after the "
+            "dialog was visible; the check's timer is 500 ms)\n",
+            v, v - t);
+    }
     return 0;
 }

@@ -5,10 +5,6 @@ namespace kestrove::i18n {
 namespace {
 
 constexpr char kBackslash = '\\';
-// The rules were first written as ten find-and-replace passes that parked an escaped escape
-// (two backslashes and r, n or t) on this byte. A 0x01 already in the value was caught by the
-// r pass, so it stands for two backslashes and an r.
-constexpr char kScratchMarker = '\x01';
 
 // The control character a single backslash turns `letter` into, or 0 when it stays.
 char EscapedControl(char letter) {
@@ -32,12 +28,6 @@ std::string Unescape(std::string_view value) {
     std::size_t pos = 0;
     while (pos < value.size()) {
         const char byte = value[pos];
-        if (byte == kScratchMarker) {
-            // Two backslashes and an r; the backslashes collapse to one like any run.
-            result += "\\r";
-            ++pos;
-            continue;
-        }
         if (byte != kBackslash) {
             result += byte;
             ++pos;
@@ -54,8 +44,6 @@ std::string Unescape(std::string_view value) {
                 ++pos;
                 continue;
             }
-            // The run joins the backslashes the marker stands for; the marker emits the one left.
-            if (value[pos] == kScratchMarker) continue;
         }
         // Any longer run, or a lone backslash before an ordinary byte, leaves one backslash;
         // the byte after it is copied on the next turn.

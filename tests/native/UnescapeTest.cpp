@@ -11,7 +11,8 @@ namespace kestrove::i18n {
 namespace {
 
 // The oracle: the escape rules as ten find-and-replace passes. Each pass keeps replacing the
-// first occurrence, searching again from the start, until its pattern is gone.
+// first occurrence, searching again from the start, until its pattern is gone. It parks
+// escaped escapes on byte 0x01, so it is the reference only for values without that byte.
 std::string ReferenceUnescape(std::string value) {
     static const std::pair<std::string_view, std::string_view> kPasses[] = {
         {"\\\\r", "\x01"}, {"\\r", "\r"}, {"\x01", "\\\\r"},  //
@@ -30,11 +31,19 @@ std::string ReferenceUnescape(std::string value) {
 
 TEST(UnescapeTest, NamedExamples) {
     const std::pair<std::string_view, std::string_view> kCases[] = {
-        {R"(A\nB)", "A\nB"},           {R"(A\\nB)", R"(A\nB)"},
-        {R"(C:\\\\dir)", R"(C:\dir)"}, {R"(50\%)", R"(50\%)"},
-        {R"(\r\n\t)", "\r\n\t"},       {R"(\\\\\r)", R"(\r)"},
-        {R"(end\)", R"(end\)"},        {"a\x01z", R"(a\rz)"},
-        {"\\\x01", R"(\r)"},           {"\xE9\xFF\x7F", "\xE9\xFF\x7F"},
+        {R"(A\nB)", "A\nB"},
+        {R"(A\\nB)", R"(A\nB)"},
+        {R"(C:\\\\dir)", R"(C:\dir)"},
+        {R"(50\%)", R"(50\%)"},
+        {R"(\r\n\t)", "\r\n\t"},
+        {R"(\\\\\r)", R"(\r)"},
+        {R"(end\)", R"(end\)"},
+        {"\xE9\xFF\x7F", "\xE9\xFF\x7F"},
+        // A real 0x01 is data, never a marker: it stays, and backslashes before it act as
+        // before any other byte.
+        {"a\x01z", "a\x01z"},
+        {"\\\x01", "\\\x01"},
+        {"\\\\\x01\\n", "\\\x01\n"},
     };
     for (const auto& [input, expected] : kCases) {
         EXPECT_EQ(Unescape(input), expected) << "input: " << testing::PrintToString(input);
@@ -42,10 +51,9 @@ TEST(UnescapeTest, NamedExamples) {
 }
 
 TEST(UnescapeTest, MatchesReferenceOnEveryShortString) {
-    constexpr char kAlphabet[] = {'\\', 'r', 'n', 't', 'x', '\x01'};
+    constexpr char kAlphabet[] = {'\\', 'r', 'n', 't', 'x'};
     constexpr std::size_t kLetters = sizeof kAlphabet;
-    // Length 9 also passes but takes about 16 s in an unoptimised build; 8 keeps it near 2 s.
-    constexpr std::size_t kMaxLength = 8;
+    constexpr std::size_t kMaxLength = 9;
     for (std::size_t length = 0; length <= kMaxLength; ++length) {
         std::vector<std::size_t> digits(length, 0);
         std::string input(length, kAlphabet[0]);
@@ -61,6 +69,22 @@ TEST(UnescapeTest, MatchesReferenceOnEveryShortString) {
             if (i == length) break;
             input[i] = kAlphabet[digits[i]];
         }
+    }
+}
+
+TEST(UnescapeTest, MatchesReferenceOnRandomLongerStrings) {
+    // Biased towards backslashes so long runs and escapes are common.
+    constexpr char kAlphabet[] = {'\\', '\\', '\\', 'r', 'n', 't', 'x', 'A', ' ', '%'};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string input(10 + next() % 60, ' ');
+        for (char& c : input) c = kAlphabet[next() % sizeof kAlphabet];
+        ASSERT_EQ(Unescape(input), ReferenceUnescape(input))
+            << "input: " << testing::PrintToString(input);
     }
 }
 

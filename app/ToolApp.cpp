@@ -1,6 +1,10 @@
 #include "app/ToolApp.h"
 
+#include <vector>
+
+#include "i18n/Atol.h"
 #include "i18n/StringCatalog.h"
+#include "platform/Registry.h"
 #include "platform/Session.h"
 
 namespace kestrove::app {
@@ -9,8 +13,8 @@ namespace {
 constexpr std::uint32_t kPlatformWin32Nt = 2;
 }
 
-ToolApp::ToolApp(platform::Session& session, StartupShell& shell)
-    : session(session), shell(shell) {}
+ToolApp::ToolApp(platform::Session& session, platform::Registry& registry, StartupShell& shell)
+    : session(session), registry(registry), shell(shell) {}
 
 bool ToolApp::InitInstance() {
     Run();
@@ -39,8 +43,21 @@ bool ToolApp::RelaunchElevated(const std::string& file, const char* parameters) 
 }
 
 void ToolApp::SelectLanguage() {
+    std::int32_t languageId = 0;
+    platform::RegistryKey key = 0;
+    if (registry.OpenKey(kLanguageKey, platform::RegistryAccess::Query, key) ==
+        platform::kErrorSuccess) {
+        // Read as text whatever its type; a value too large for the buffer counts as unset.
+        std::vector<std::uint8_t> data;
+        if (registry.QueryValue(key, kLanguageIdValue, 260, data) == platform::kErrorSuccess) {
+            languageId = i18n::Atol(platform::RegistryText(data));
+        }
+        registry.CloseKey(key);
+    }
+    if (languageId == 0) languageId = static_cast<std::int32_t>(session.UserDefaultLangId());
+
     i18n::StringCatalog& catalog = i18n::StringCatalog::Instance();
-    catalog.SetLanguageId(static_cast<std::int32_t>(session.UserDefaultLangId()));
+    catalog.SetLanguageId(languageId);
     catalog.SetBaseName("Kestrove");
     // A path we could not read in full is no folder at all: the catalogue then finds no
     // file and speaks its defaults.

@@ -7,12 +7,15 @@
 #include <string>
 
 namespace kestrove::platform {
+class Registry;
 class Session;
-}
+}  // namespace kestrove::platform
 
 namespace kestrove::app {
 
 inline constexpr char kSingleInstanceName[] = "tarn_tool_single_instance_msgid";
+inline constexpr char kLanguageKey[] = "Software\\Vaultmark\\TARN";
+inline constexpr char kLanguageIdValue[] = "LanguageId";
 inline constexpr std::uintptr_t kActivationRequest = 1;  // wParam of the activation message
 
 // What start-up needs from the user interface.
@@ -35,7 +38,7 @@ enum class StartupEnding {
 
 class ToolApp {
   public:
-    ToolApp(platform::Session& session, StartupShell& shell);
+    ToolApp(platform::Session& session, platform::Registry& registry, StartupShell& shell);
 
     // The framework-style hook: runs start-up and always reports "do not go on".
     bool InitInstance();
@@ -46,13 +49,16 @@ class ToolApp {
     // S_OK (0) elevated, S_FALSE (1) not elevated, E_FAIL when the token cannot be read.
     std::int32_t QueryElevation(std::uint32_t* isElevated);
     bool RelaunchElevated(const std::string& file, const char* parameters);
-    // Hands the language choice to the string catalogue before its first lookup.
+    // Hands the language choice to the string catalogue before its first lookup: the
+    // machine-wide "LanguageId" setting when it names one, else the user's language; the
+    // files are "Kestrove_<id>.lng" in the folder lang beside the program.
     void SelectLanguage();
 
     std::uint32_t activationMessage = 0;
 
   private:
     platform::Session& session;
+    platform::Registry& registry;
     StartupShell& shell;
 };
 

@@ -7,6 +7,7 @@
 #include "app/MainDialog.h"
 #include "app/ToolApp.h"
 #include "i18n/ExecutablePath.h"
+#include "platform/Registry.h"
 #include "platform/Session.h"
 
 namespace {
@@ -40,7 +41,8 @@ class Win32StartupShell final : public kestrove::app::StartupShell {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Win32StartupShell shell;
-    kestrove::app::ToolApp app(kestrove::platform::ProcessSession(), shell);
+    kestrove::app::ToolApp app(kestrove::platform::ProcessSession(),
+                               kestrove::platform::ProcessRegistry(), shell);
     app.InitInstance();
     return 0;
 }

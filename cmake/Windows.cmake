@@ -24,6 +24,15 @@ add_executable(Kestrove WIN32 app/WinMain.cpp ${KESTROVE_RESOURCES})
 target_include_directories(Kestrove PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(Kestrove PRIVATE kestrove_win32)
 target_link_options(Kestrove PRIVATE -s)  # the shipped program carries no debug info
+# The language files travel beside the program, in lang\, and both go into the portable zip.
+add_custom_command(TARGET Kestrove POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/lang
+            $<TARGET_FILE_DIR:Kestrove>/lang)
+add_custom_target(portable_zip ALL
+    COMMAND ${CMAKE_COMMAND} -E tar cf Kestrove-portable.zip --format=zip Kestrove.exe lang
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:Kestrove>
+    DEPENDS Kestrove
+    COMMENT "Packing Kestrove-portable.zip")
 
 # The baseline for start-up timing: an empty dialog built exactly the same way.
 add_executable(empty_dialog WIN32 tools/bench/EmptyDialog.cpp tools/bench/EmptyDialog.rc)
@@ -76,18 +85,18 @@ endforeach()
 # What a person sees: the GUI driver starts Kestrove.exe in a fresh prefix per scenario.
 add_executable(gui_driver
     tests/e2e/GuiDriver.cpp
+    tests/e2e/LanguageScenarios.cpp
     tests/e2e/MainDialogScenarios.cpp
     tests/e2e/RuntimeScenarios.cpp
     tests/e2e/RuntimeSetup.cpp
     tests/e2e/SystemMenuProbe.cpp
-    runtime/CspSignature.cpp
 )
 add_library(menu_probe SHARED tests/e2e/MenuProbe.cpp)
 set_target_properties(menu_probe PROPERTIES PREFIX "")
 target_link_libraries(menu_probe PRIVATE user32)
 add_dependencies(gui_driver menu_probe)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(gui_driver PRIVATE gtest gtest_main user32 kernel32)
+target_link_libraries(gui_driver PRIVATE kestrove_core gtest gtest_main user32 kernel32)
 foreach(scenario
         Gui.MainDialogShowsTemplateTextsAndFocusOnExit
         Gui.EscapeLeavesTheDialogOpen
@@ -97,10 +106,26 @@ foreach(scenario
         Gui.SecondStartActivatesTheFirst
         Gui.ActivationWithOtherWParamIsIgnored
         GuiRuntime.HealthyRuntimeNeedsNoRepair
-        GuiRuntime.RepairRewritesCspAndStartsTheDaemon)
+        GuiRuntime.RepairRewritesCspAndStartsTheDaemon
+        GuiLanguage.FileInLangFolderChangesCaptionExitAndAboutItem
+        GuiLanguage.RejectedFileLeavesEveryTemplateText
+        GuiLanguage.LanguageIdInTheRegistryPicksTheFile)
     add_test(NAME ${scenario} COMMAND gui_driver --gtest_filter=${scenario})
     set_tests_properties(${scenario} PROPERTIES
         ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_DAEMON=$<TARGET_FILE:certd_tarn>"
+        RESOURCE_LOCK display)
+endforeach()
+
+# The shipped Chinese files under their locales.
+foreach(locale "zh_CN.UTF-8:936" "zh_TW.UTF-8:950")
+    string(REPLACE ":" ";" parts ${locale})
+    list(GET parts 0 lang)
+    list(GET parts 1 acp)
+    set(name GuiLanguage.ShippedFileFollowsTheChineseLocale.${acp})
+    add_test(NAME ${name}
+             COMMAND gui_driver --gtest_filter=GuiLanguage.ShippedFileFollowsTheChineseLocale)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "LANG=${lang};LC_ALL=${lang};KESTROVE_EXPECT_ACP=${acp};KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang"
         RESOURCE_LOCK display)
 endforeach()
 

@@ -20,6 +20,10 @@ fi
 install_dir="$WINEPREFIX/drive_c/Program Files/Kestrove"
 mkdir -p "$install_dir"
 cp build/win32/Kestrove.exe "$install_dir/"
+# The language files go beside it; the tool speaks the language of the locale it runs in
+# (e.g. LANG=zh_CN.UTF-8 bash scripts/demo.sh).
+rm -rf "$install_dir/lang"
+cp -r build/win32/lang "$install_dir/lang"
 exe='C:\Program Files\Kestrove\Kestrove.exe'
 
 # A token runtime with a wrong CSP signature and no daemon, reset on every run, so the check
@@ -43,7 +47,9 @@ seed_runtime
 wine "$exe" >/dev/null 2>&1 &
 window=""
 for _ in $(seq 200); do
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/"Kestrove": \(/ {print $1; exit}')
+  # The caption is "Kestrove", or its translation, which names the product Ostermere.
+  window=$(xwininfo -root -tree 2>/dev/null |
+    awk '/"(Kestrove|Ostermere)[^"]*": \(/ {print $1; exit}')
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -53,7 +59,7 @@ mkdir -p build/demo
 shot() { xwd -id "$window" -silent | /usr/bin/convert xwd:- "build/demo/$1"; }
 shot kestrove-main.png
 # Then what a person would do next: press Repair (control 1004) and look again.
-if wine build/win32/click_button.exe Kestrove 1004 </dev/null >/dev/null 2>&1; then
+if wine build/win32/click_button.exe 1004 </dev/null >/dev/null 2>&1; then
   sleep 1.5
   shot kestrove-repaired.png
   echo "Kestrove ran under Xvfb: the check is in $root/build/demo/kestrove-main.png and the"

@@ -4,14 +4,52 @@
 
 namespace kestrove::e2e {
 
+std::string WindowsPath(const std::string& unixPath) {
+    // Wine maps the Unix root to drive Z:.
+    std::string path = "Z:" + unixPath;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+bool InstallLanguageFile(const std::string& name, const std::string& bytes) {
+    CreateDirectoryA("C:\\Kestrove", nullptr);
+    CreateDirectoryA("C:\\Kestrove\\lang", nullptr);
+    HANDLE file = CreateFileA(("C:\\Kestrove\\lang\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+std::string InstallShippedLanguages() {
+    const char* unixPath = std::getenv("KESTROVE_LANG");
+    if (unixPath == nullptr) return {};
+    const std::string source = WindowsPath(unixPath);
+    CreateDirectoryA("C:\\Kestrove", nullptr);
+    CreateDirectoryA("C:\\Kestrove\\lang", nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((source + "\\*.lng").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    bool ok = true;
+    do {
+        ok = CopyFileA((source + "\\" + found.cFileName).c_str(),
+                       (std::string("C:\\Kestrove\\lang\\") + found.cFileName).c_str(), FALSE) &&
+             ok;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return ok ? "C:\\Kestrove\\lang" : "";
+}
+
 std::string InstallProgram() {
     const char* unixPath = std::getenv("KESTROVE_EXE");
     if (unixPath == nullptr) return {};
-    // Wine maps the Unix root to drive Z:.
-    std::string source = std::string("Z:") + unixPath;
-    for (char& c : source) {
-        if (c == '/') c = '\\';
-    }
+    const std::string source = WindowsPath(unixPath);
     CreateDirectoryA("C:\\Kestrove", nullptr);
     const std::string target = "C:\\Kestrove\\Kestrove.exe";
     if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) return {};

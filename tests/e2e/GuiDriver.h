@@ -12,6 +12,13 @@ namespace kestrove::e2e {
 // Copies the program under test (KESTROVE_EXE, a Unix path) to C:\Kestrove and returns the
 // Windows path of the copy.
 std::string InstallProgram();
+// Writes C:\Kestrove\lang\<name> with exactly these bytes.
+bool InstallLanguageFile(const std::string& name, const std::string& bytes);
+// Copies the shipped language files (the folder KESTROVE_LANG, a Unix path) to
+// C:\Kestrove\lang and returns that folder, or "" on failure.
+std::string InstallShippedLanguages();
+// A Unix path as Wine's drive Z: shows it.
+std::string WindowsPath(const std::string& unixPath);
 
 class Program {
   public:

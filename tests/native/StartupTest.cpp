@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/ToolApp.h"
+#include "i18n/ExecutablePath.h"
 #include "i18n/StringCatalog.h"
+#include "tests/fakes/FakeMachine.h"
 #include "tests/fakes/FakeSession.h"
 
 namespace kestrove::app {
@@ -90,10 +92,11 @@ class StartupEndings : public ::testing::TestWithParam<StartupCase> {};
 TEST_P(StartupEndings, EndAsExpectedAndAlwaysReportDoNotRun) {
     const StartupCase& c = GetParam();
     FakeSession session;
+    fakes::FakeRegistry registry;
     c.arrange(session);
     i18n::StringCatalog::ResetInstance(session);
     RecordingShell shell;
-    ToolApp app(session, shell);
+    ToolApp app(session, registry, shell);
 
     EXPECT_EQ(app.Run(), c.ending);
     EXPECT_EQ(session.Called("ShellExecuteRunas"), c.relaunched);
@@ -123,7 +126,7 @@ TEST_P(StartupEndings, EndAsExpectedAndAlwaysReportDoNotRun) {
             break;
     }
 
-    ToolApp again(session, shell);
+    ToolApp again(session, registry, shell);
     EXPECT_FALSE(again.InitInstance());
 }
 
@@ -132,19 +135,21 @@ INSTANTIATE_TEST_SUITE_P(Startup, StartupEndings, ::testing::ValuesIn(kCases),
 
 TEST(Startup, RelaunchPassesTheOwnPathAndNoParameters) {
     FakeSession session;
+    fakes::FakeRegistry registry;
     session.tokenElevation = 0;
     session.executablePath = "C:\\Program Files\\Tool\\Kestrove.exe";
     i18n::StringCatalog::ResetInstance(session);
     RecordingShell shell;
-    ToolApp(session, shell).Run();
+    ToolApp(session, registry, shell).Run();
     EXPECT_TRUE(session.Called("ShellExecuteRunas C:\\Program Files\\Tool\\Kestrove.exe (null)"));
 }
 
 TEST(Startup, RunsItsStepsInOrder) {
     FakeSession session;
+    fakes::FakeRegistry registry;
     i18n::StringCatalog::ResetInstance(session);
     RecordingShell shell;
-    ToolApp(session, shell).Run();
+    ToolApp(session, registry, shell).Run();
     const std::vector<std::string> expected = {
         "GetVersion",
         "OpenOwnToken",
@@ -160,11 +165,12 @@ TEST(Startup, RunsItsStepsInOrder) {
 
 TEST(Startup, SelectsTheUserLanguageAndTheLangFolderBesideTheProgram) {
     FakeSession session;
+    fakes::FakeRegistry registry;
     session.userLangId = 2052;
     session.executablePath = "C:\\Program Files\\Tool\\Kestrove.exe";
     i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(session);
     RecordingShell shell;
-    ToolApp(session, shell).SelectLanguage();
+    ToolApp(session, registry, shell).SelectLanguage();
     EXPECT_EQ(catalog.LanguageId(), 2052);
     EXPECT_EQ(catalog.BaseName(), "Kestrove");
     EXPECT_EQ(catalog.LanguageFolder(), "C:\\Program Files\\Tool\\lang\\");
@@ -184,17 +190,99 @@ TEST(Startup, QueryElevationResultsAndFlag) {
     };
     for (const ElevationCase& c : cases) {
         FakeSession session;
+        fakes::FakeRegistry registry;
         session.tokenOpens = c.opens;
         session.tokenReads = c.reads;
         session.tokenElevation = c.value;
         RecordingShell shell;
-        ToolApp app(session, shell);
+        ToolApp app(session, registry, shell);
         std::uint32_t flag = 7;
         EXPECT_EQ(app.QueryElevation(&flag), c.result);
         EXPECT_EQ(flag, c.flag);
         EXPECT_EQ(session.openTokens, 0);
         EXPECT_EQ(app.QueryElevation(nullptr), c.result) << "the flag is optional";
     }
+}
+
+}  // namespace
+}  // namespace kestrove::app
+
+namespace kestrove::app {
+namespace {
+
+using platform::kRegBinary;
+using platform::kRegDword;
+using platform::kRegSz;
+
+struct SelectionCase {
+    const char* name;
+    bool keyExists;
+    std::uint32_t type;
+    std::vector<std::uint8_t> data;
+    std::int32_t expected;  // the identifier handed to the catalogue
+};
+
+std::vector<std::uint8_t> Text(const std::string& text) {
+    return platform::RegistryStringData(text);
+}
+
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
+
+// n ones as a number, accumulated modulo 2^32 like the conversion does.
+constexpr std::int32_t WrappedOnes(int n) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < n; ++i) value = value * 10u + 1u;
+    return static_cast<std::int32_t>(value);
+}
+
+const SelectionCase kSelections[] = {
+    {"set_1041", true, kRegSz, Text("1041"), 1041},
+    {"zero_means_unset", true, kRegSz, Text("0"), 2052},
+    {"empty_means_unset", true, kRegSz, Text(""), 2052},
+    {"letters_mean_unset", true, kRegSz, Text("abc"), 2052},
+    {"leading_number_counts", true, kRegSz, Text("1041xyz"), 1041},
+    {"negative", true, kRegSz, Text("-5"), -5},
+    {"blanks_before_the_number", true, kRegSz, Text("  2052"), 2052},
+    {"dword_reads_as_bytes", true, kRegDword, {0x11, 0x04, 0, 0}, 2052},
+    {"binary_digits_without_terminator", true, kRegBinary, {'1', '0', '2', '8'}, 1028},
+    {"value_absent", true, 0, {}, 2052},
+    {"key_absent", false, 0, {}, 2052},
+    {"too_long_for_the_buffer", true, kRegSz, Text(std::string(300, '7')), 2052},
+    // Fills the buffer with digits and no terminator: read within the buffer, wrapping.
+    {"fills_the_buffer_without_terminator", true, kRegSz, std::vector<std::uint8_t>(260, '1'),
+     WrappedOnes(260)},
+};
+
+class LanguageSelection : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(LanguageSelection, PicksTheIdentifier) {
+    const SelectionCase& c = GetParam();
+    FakeSession session;
+    session.userLangId = 2052;
+    fakes::FakeRegistry registry;
+    if (c.keyExists) registry.AddKey(kLanguageKey);
+    if (c.type != 0) registry.SetRaw(kLanguageKey, kLanguageIdValue, c.type, c.data);
+    i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(session);
+    RecordingShell shell;
+    ToolApp(session, registry, shell).SelectLanguage();
+    EXPECT_EQ(catalog.LanguageId(), c.expected);
+    EXPECT_EQ(registry.openKeys, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, LanguageSelection, ::testing::ValuesIn(kSelections),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LanguageSelection, NegativeIdentifierNamesTheFileUnsigned) {
+    FakeSession session;
+    session.executablePath = "C:\\Tools\\Renamed.exe";
+    fakes::FakeRegistry registry;
+    registry.SetString(kLanguageKey, kLanguageIdValue, "-5");
+    i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(session);
+    RecordingShell shell;
+    ToolApp(session, registry, shell).SelectLanguage();
+    EXPECT_EQ(
+        i18n::LanguageFilePath(catalog.LanguageFolder(), catalog.BaseName(), catalog.LanguageId()),
+        "C:\\Tools\\lang\\Kestrove_4294967291.lng");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/ToolApp.h"
 #include "i18n/StringCatalog.h"
+#include "platform/Registry.h"
 #include "platform/win32/Win32Session.h"
 
 namespace kestrove::platform {
@@ -58,9 +59,9 @@ class RecordingShell : public app::StartupShell {
 TEST(Win32Startup, FirstRunsTheDialogSecondHandsOver) {
     i18n::StringCatalog::ResetInstance(ProcessSession());
     RecordingShell shell;
-    app::ToolApp first(ProcessSession(), shell);
+    app::ToolApp first(ProcessSession(), ProcessRegistry(), shell);
     EXPECT_EQ(first.Run(), app::StartupEnding::DialogClosed);
-    app::ToolApp second(ProcessSession(), shell);
+    app::ToolApp second(ProcessSession(), ProcessRegistry(), shell);
     EXPECT_EQ(second.Run(), app::StartupEnding::SecondInstance);
     EXPECT_EQ(shell.dialogs, 1);
     EXPECT_EQ(second.activationMessage, first.activationMessage);

@@ -1,0 +1,124 @@
+// The tool speaking a language file, end to end: which file it picks (the user's language,
+// or the machine-wide "LanguageId"), what the file changes, and that a broken file changes
+// nothing. The Chinese scenarios run under a Chinese locale (set by the test's environment)
+// and read the window texts back as the shipped files spell them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "i18n/LanguageFile.h"
+#include "res/resource.h"
+#include "tests/e2e/GuiDriver.h"
+
+namespace kestrove::e2e {
+namespace {
+
+const std::string kSettings = "[settings]\r\nCodePage=1252\r\nLanguage=Test\r\n";
+
+std::string UserLanguageFile() {
+    return "Kestrove_" + std::to_string(GetUserDefaultLangID()) + ".lng";
+}
+
+bool SetLanguageId(const std::string& value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vaultmark\\TARN", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const bool ok =
+        RegSetValueExA(key, "LanguageId", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+class GuiLanguage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = InstallProgram();
+        ASSERT_FALSE(path.empty()) << "KESTROVE_EXE must name the program under test";
+    }
+    HWND Start(Program& tool) {
+        HWND dialog = tool.WaitForDialog(20000);
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+    std::string path;
+};
+
+TEST_F(GuiLanguage, FileInLangFolderChangesCaptionExitAndAboutItem) {
+    ASSERT_TRUE(InstallLanguageFile(
+        UserLanguageFile(),
+        kSettings + "[strings]\r\n102=Token tool\r\n1001=Quit\r\n100=About the token tool\r\n"));
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog), "Token tool");
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), "Quit");
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_REPAIR)), "&Repaire");
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_INITIALIZE)), "&Initialize");
+    const std::string menu = SystemMenuItems(dialog);
+    EXPECT_NE(menu.find("-\n16\tAbout the token tool\n"), std::string::npos) << menu;
+}
+
+TEST_F(GuiLanguage, RejectedFileLeavesEveryTemplateText) {
+    // A header with no closing bracket rejects the whole file.
+    ASSERT_TRUE(InstallLanguageFile(UserLanguageFile(),
+                                    kSettings + "[strings\r\n102=Token tool\r\n1001=Quit\r\n"));
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog), "Kestrove");
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), "&Exit");
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_REPAIR)), "&Repaire");
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_INITIALIZE)), "&Initialize");
+    EXPECT_TRUE(tool.Running()) << "a broken file never stops the tool";
+}
+
+TEST_F(GuiLanguage, LanguageIdInTheRegistryPicksTheFile) {
+    ASSERT_TRUE(SetLanguageId("1041"));
+    ASSERT_TRUE(
+        InstallLanguageFile("Kestrove_1041.lng", kSettings + "[strings]\r\n1001=Owari\r\n"));
+    ASSERT_TRUE(InstallLanguageFile(UserLanguageFile(), kSettings + "[strings]\r\n1001=Quit\r\n"));
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), "Owari");
+}
+
+// Under LANG=zh_CN.UTF-8 (or zh_TW.UTF-8) the tool picks the shipped 2052 (or 1028) file, and
+// the window texts read back byte for byte as that file spells them in the locale's code page.
+TEST_F(GuiLanguage, ShippedFileFollowsTheChineseLocale) {
+    const char* expectedAcp = std::getenv("KESTROVE_EXPECT_ACP");
+    ASSERT_NE(expectedAcp, nullptr) << "run under a Chinese locale with KESTROVE_EXPECT_ACP set";
+    ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expectedAcp)))
+        << "the locale did not reach Wine; is it generated?";
+    const std::string folder = InstallShippedLanguages();
+    ASSERT_FALSE(folder.empty());
+
+    i18n::LanguageFile shipped;
+    ASSERT_TRUE(shipped.Load(folder + "\\" + UserLanguageFile())) << UserLanguageFile();
+    const i18n::LanguageSection* strings = shipped.FindSection("strings");
+    ASSERT_NE(strings, nullptr);
+    const std::optional<i18n::LanguageSettings> settings = i18n::ReadSettings(shipped);
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->codePage, static_cast<std::int32_t>(GetACP()));
+
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog), strings->Get("102"));
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), strings->Get("1001"));
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_REPAIR)), strings->Get("1004"));
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_INITIALIZE)), strings->Get("1005"));
+    const std::string menu = SystemMenuItems(dialog);
+    EXPECT_NE(menu.find("16\t" + strings->Get("100") + "\n"), std::string::npos);
+    // The check reports in the language too.
+    HWND log = GetDlgItem(dialog, IDC_LOG);
+    EXPECT_TRUE(WaitFor(10000, [&] { return Text(log).rfind(strings->Get("11999"), 0) == 0; }))
+        << "log: " << Text(log);
+}
+
+}  // namespace
+}  // namespace kestrove::e2e

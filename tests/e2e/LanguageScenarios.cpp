@@ -10,6 +10,7 @@
 #include "i18n/LanguageFile.h"
 #include "res/resource.h"
 #include "tests/e2e/GuiDriver.h"
+#include "tests/e2e/ProgramTest.h"
 
 namespace kestrove::e2e {
 namespace {
@@ -33,19 +34,7 @@ bool SetLanguageId(const std::string& value) {
     return ok;
 }
 
-class GuiLanguage : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        path = InstallProgram();
-        ASSERT_FALSE(path.empty()) << "KESTROVE_EXE must name the program under test";
-    }
-    HWND Start(Program& tool) {
-        HWND dialog = tool.WaitForDialog(20000);
-        EXPECT_NE(dialog, nullptr);
-        return dialog;
-    }
-    std::string path;
-};
+using GuiLanguage = ProgramTest;
 
 TEST_F(GuiLanguage, FileInLangFolderChangesCaptionExitAndAboutItem) {
     ASSERT_TRUE(InstallLanguageFile(

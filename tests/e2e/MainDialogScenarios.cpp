@@ -5,27 +5,12 @@
 
 #include "res/resource.h"
 #include "tests/e2e/GuiDriver.h"
+#include "tests/e2e/ProgramTest.h"
 
 namespace kestrove::e2e {
 namespace {
 
-constexpr DWORD kStartTimeout = 20000;
-
-class Gui : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        path = InstallProgram();
-        ASSERT_FALSE(path.empty()) << "KESTROVE_EXE must name the program under test";
-    }
-    // Starts the tool and waits for its main dialog.
-    HWND Start(Program& program) {
-        EXPECT_TRUE(program.Started());
-        HWND dialog = program.WaitForDialog(kStartTimeout);
-        EXPECT_NE(dialog, nullptr) << "the main dialog did not appear";
-        return dialog;
-    }
-    std::string path;
-};
+using Gui = ProgramTest;
 
 TEST_F(Gui, MainDialogShowsTemplateTextsAndFocusOnExit) {
     Program tool(path);

@@ -5,6 +5,7 @@
 
 #include "res/resource.h"
 #include "tests/e2e/GuiDriver.h"
+#include "tests/e2e/ProgramTest.h"
 #include "tests/e2e/RuntimeSetup.h"
 
 // after windows.h
@@ -24,16 +25,11 @@ const std::string kFaultyReport =
 const std::string kRepairReport =
     "Repair CSP, successfully!\r\nRepair Certificates Daemon,successfully!\r\n";
 
-class GuiRuntime : public ::testing::Test {
+class GuiRuntime : public ProgramTest {
   protected:
-    void SetUp() override {
-        path = InstallProgram();
-        ASSERT_FALSE(path.empty()) << "KESTROVE_EXE must name the program under test";
-    }
     // Starts the tool and waits until its check has written the verdict.
     HWND StartAndAwaitCheck(Program& tool) {
-        HWND dialog = tool.WaitForDialog(20000);
-        EXPECT_NE(dialog, nullptr);
+        HWND dialog = Start(tool);
         if (dialog == nullptr) return nullptr;
         log = GetDlgItem(dialog, IDC_LOG);
         EXPECT_TRUE(
@@ -43,7 +39,6 @@ class GuiRuntime : public ::testing::Test {
     int Progress(HWND dialog) {
         return static_cast<int>(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0));
     }
-    std::string path;
     HWND log = nullptr;
 };
 

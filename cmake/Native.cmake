@@ -29,3 +29,10 @@ gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 find_package(benchmark REQUIRED)
 add_executable(runtime_bench tests/bench/RuntimeBench.cpp)
 target_link_libraries(runtime_bench PRIVATE kestrove_fakes benchmark::benchmark GTest::gtest)
+
+# Language-file load against Debian's libinih and a read-only floor (scripts/bench-language.sh).
+find_path(INIH_INCLUDE_DIR ini.h REQUIRED)
+find_library(INIH_LIBRARY inih REQUIRED)
+add_executable(language_bench tests/bench/LanguageFileBench.cpp)
+target_include_directories(language_bench PRIVATE ${INIH_INCLUDE_DIR})
+target_link_libraries(language_bench PRIVATE kestrove_core ${INIH_LIBRARY})

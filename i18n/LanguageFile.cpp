@@ -1,5 +1,6 @@
 #include "i18n/LanguageFile.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +10,9 @@ namespace kestrove::i18n {
 
 namespace {
 
+// Big enough that reading costs few calls, small enough to stay in the cache.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
 // Only these two count as blanks around keys and before a line.
 constexpr std::string_view kBlanks = " \t";
 
@@ -17,6 +21,12 @@ std::string_view TrimBlanks(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const std::size_t last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
+}
+
+// Most values hold no backslash, and Unescape would hand those back unchanged; copying them
+// straight into a string of their exact size saves that pass and any spare capacity.
+std::string ValueOf(std::string_view raw) {
+    return raw.find('\\') == std::string_view::npos ? std::string(raw) : Unescape(raw);
 }
 
 bool IsCSpace(char c) {
@@ -51,29 +61,46 @@ std::string LanguageSection::Get(const std::string& key) const {
 bool LanguageFile::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return Parse(bytes);
+    sections.clear();
+    Cursor cursor;
+    // The file comes in pieces, so memory holds the sections and one piece rather than the
+    // whole file as well. A line cut at a piece's end moves to the front and the next piece
+    // lands behind it; a line that fills the whole buffer doubles it, so no line is too long
+    // and every byte is searched for a line feed about twice at most.
+    std::string buffer(kPieceSize, '\0');
+    std::size_t kept = 0;
+    while (true) {
+        if (kept == buffer.size()) buffer.resize(2 * buffer.size());
+        in.read(buffer.data() + kept, static_cast<std::streamsize>(buffer.size() - kept));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) break;
+        std::string_view rest(buffer.data(), kept + got);
+        if (!ReadLines(rest, cursor)) return false;
+        kept = rest.size();
+        if (rest.data() != buffer.data()) std::memmove(buffer.data(), rest.data(), kept);
+    }
+    return kept == 0 || ReadLine(std::string_view(buffer.data(), kept), cursor);
 }
 
 bool LanguageFile::Parse(std::string_view bytes) {
     sections.clear();
-    LanguageSection* openSection = nullptr;
-    while (!bytes.empty()) {
-        const std::size_t lineFeed = bytes.find('\n');
+    Cursor cursor;
+    if (!ReadLines(bytes, cursor)) return false;
+    return bytes.empty() || ReadLine(bytes, cursor);  // the last line, without a line feed
+}
+
+bool LanguageFile::ReadLines(std::string_view& bytes, Cursor& cursor) {
+    for (std::size_t lineFeed; (lineFeed = bytes.find('\n')) != std::string_view::npos;) {
         std::string_view line = bytes.substr(0, lineFeed);
-        if (lineFeed == std::string_view::npos) {
-            bytes = {};
-        } else {
-            bytes.remove_prefix(lineFeed + 1);
-            // The files were read in text mode, where CR LF is a line end; a lone CR is data.
-            if (line.ends_with('\r')) line.remove_suffix(1);
-        }
-        if (!ReadLine(line, openSection)) return false;
+        bytes.remove_prefix(lineFeed + 1);
+        // The files were read in text mode, where CR LF is a line end; a lone CR is data.
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (!ReadLine(line, cursor)) return false;
     }
     return true;
 }
 
-bool LanguageFile::ReadLine(std::string_view line, LanguageSection*& openSection) {
+bool LanguageFile::ReadLine(std::string_view line, Cursor& cursor) {
     const std::size_t start = line.find_first_not_of(kBlanks);
     if (start == std::string_view::npos) return true;  // empty or blanks only
     line.remove_prefix(start);
@@ -85,16 +112,22 @@ bool LanguageFile::ReadLine(std::string_view line, LanguageSection*& openSection
         if (close == std::string_view::npos || close == 1) return false;
         const auto [section, added] = sections.try_emplace(std::string(line.substr(1, close - 1)));
         if (added) section->second.name = section->first;
-        openSection = &section->second;
+        cursor = {&section->second, section->second.entries.end()};
         return true;
     }
 
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return true;
-    if (openSection == nullptr) return false;
-    const std::string key(TrimBlanks(line.substr(0, equals)));
-    if (openSection->entries.contains(key)) return false;
-    openSection->entries.emplace(key, Unescape(line.substr(equals + 1)));
+    if (cursor.section == nullptr) return false;
+    auto& entries = cursor.section->entries;
+    const std::size_t before = entries.size();
+    // With the right hint the insertion takes constant time; a wrong one costs the usual
+    // search. An equal key already there stops the insertion and leaves the map as it was.
+    const auto added = entries.emplace_hint(cursor.next, TrimBlanks(line.substr(0, equals)),
+                                            ValueOf(line.substr(equals + 1)));
+    if (entries.size() == before) return false;
+    // Stepping past the last entry would climb the whole tree; end() is known directly.
+    cursor.next = added == std::prev(entries.end()) ? entries.end() : std::next(added);
     return true;
 }
 

@@ -39,7 +39,16 @@ class LanguageFile {
     const std::map<std::string, LanguageSection>& Sections() const { return sections; }
 
   private:
-    bool ReadLine(std::string_view line, LanguageSection*& openSection);
+    // Where reading stands: the section entries go to, and the entry after the last one added.
+    // Files list their keys in order, so the next key nearly always belongs right before it.
+    struct Cursor {
+        LanguageSection* section = nullptr;
+        std::map<std::string, std::string>::iterator next;
+    };
+
+    // Reads every line of `bytes` that ends in a line feed and leaves only the rest in `bytes`.
+    bool ReadLines(std::string_view& bytes, Cursor& cursor);
+    bool ReadLine(std::string_view line, Cursor& cursor);
 
     std::map<std::string, LanguageSection> sections;
 };

@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb xauth
   build-essential cmake googletest libgtest-dev
   x11-apps x11-utils imagemagick libp11-kit-dev locales fonts-wqy-microhei
-  clang libclang-rt-14-dev libbenchmark-dev python3 zip fonts-dejavu-core
+  clang libclang-rt-14-dev libbenchmark-dev libinih-dev python3 zip fonts-dejavu-core
 )
 
 missing=()

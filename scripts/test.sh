@@ -39,6 +39,11 @@ run bash scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_ctest --test-dir build/asan --output-on-failure -j2
 
+# The language-file reader under libFuzzer for a short, bounded time
+# (KESTROVE_FUZZ_SECONDS, default 20).
+bash scripts/fuzz.sh 2>&1 | tee "$log"
+[ "${PIPESTATUS[0]}" = 0 ] && passed=$((passed + 1)) || { failed=$((failed + 1)); status=1; }
+
 run bash scripts/build.sh win32
 run bash scripts/wine-template.sh
 source scripts/wine-env.sh

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "i18n/Atol.h"
 #include "i18n/Unescape.h"
 
 namespace kestrove::i18n {
@@ -23,45 +24,34 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// Most values hold no backslash, and Unescape would hand those back unchanged; copying them
-// straight into a string of their exact size saves that pass and any spare capacity.
-std::string ValueOf(std::string_view raw) {
-    return raw.find('\\') == std::string_view::npos ? std::string(raw) : Unescape(raw);
-}
-
-bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// atol without its undefined overflow: digits accumulate modulo 2^32, so an out-of-range
-// number wraps to its low 32 bits, as the classic 32-bit-long atol loop does on Windows.
-std::int32_t ParseLong(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && IsCSpace(text[pos])) ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    std::uint32_t magnitude = 0;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-        magnitude = magnitude * 10u + static_cast<std::uint32_t>(text[pos] - '0');
-    }
-    if (negative) magnitude = 0u - magnitude;
-    return static_cast<std::int32_t>(magnitude);
-}
-
 }  // namespace
 
-std::string LanguageSection::Get(const std::string& key) const {
-    const auto found = entries.find(key);
-    return found == entries.end() ? std::string(kNoValue) : found->second;
+std::string LanguageSection::Get(std::string_view key) const {
+    const auto found = written.find(key);
+    return found == written.end() ? std::string(kNoValue) : Unescape(found->second);
+}
+
+std::map<std::string, std::string> LanguageSection::Entries() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& [key, value] : written) entries.emplace(key, Unescape(value));
+    return entries;
+}
+
+LanguageFile::LanguageFile() : arena(std::make_unique<std::pmr::monotonic_buffer_resource>()) {}
+
+LanguageFile::~LanguageFile() = default;
+
+void LanguageFile::Clear() {
+    // The sections go first: their maps hand memory back to the arena, which keeps it until
+    // it is released as a whole.
+    sections.clear();
+    arena->release();
 }
 
 bool LanguageFile::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    sections.clear();
+    Clear();
     Cursor cursor;
     // The file comes in pieces, so memory holds the sections and one piece rather than the
     // whole file as well. A line cut at a piece's end moves to the front and the next piece
@@ -83,7 +73,7 @@ bool LanguageFile::Load(const std::string& path) {
 }
 
 bool LanguageFile::Parse(std::string_view bytes) {
-    sections.clear();
+    Clear();
     Cursor cursor;
     if (!ReadLines(bytes, cursor)) return false;
     return bytes.empty() || ReadLine(bytes, cursor);  // the last line, without a line feed
@@ -110,21 +100,23 @@ bool LanguageFile::ReadLine(std::string_view line, Cursor& cursor) {
         // Names run to the last "]" and are not trimmed: "[ a ]" is " a ".
         const std::size_t close = line.rfind(']');
         if (close == std::string_view::npos || close == 1) return false;
-        const auto [section, added] = sections.try_emplace(std::string(line.substr(1, close - 1)));
+        const auto [section, added] =
+            sections.try_emplace(std::string(line.substr(1, close - 1)), arena.get());
         if (added) section->second.name = section->first;
-        cursor = {&section->second, section->second.entries.end()};
+        cursor = {&section->second, section->second.written.end()};
         return true;
     }
 
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return true;
     if (cursor.section == nullptr) return false;
-    auto& entries = cursor.section->entries;
+    auto& entries = cursor.section->written;
     const std::size_t before = entries.size();
     // With the right hint the insertion takes constant time; a wrong one costs the usual
     // search. An equal key already there stops the insertion and leaves the map as it was.
-    const auto added = entries.emplace_hint(cursor.next, TrimBlanks(line.substr(0, equals)),
-                                            ValueOf(line.substr(equals + 1)));
+    const std::string_view key = TrimBlanks(line.substr(0, equals));
+    const std::string_view raw = line.substr(equals + 1);
+    const auto added = entries.emplace_hint(cursor.next, key, raw);
     if (entries.size() == before) return false;
     // Stepping past the last entry would climb the whole tree; end() is known directly.
     cursor.next = added == std::prev(entries.end()) ? entries.end() : std::next(added);
@@ -136,10 +128,10 @@ const LanguageSection* LanguageFile::FindSection(const std::string& name) const 
     return found == sections.end() ? nullptr : &found->second;
 }
 
-std::int32_t GetInt(const LanguageSection& section, const std::string& key,
+std::int32_t GetInt(const LanguageSection& section, std::string_view key,
                     std::int32_t defaultValue) {
     const std::string value = section.Get(key);
-    return value == kNoValue ? defaultValue : ParseLong(value);
+    return value == kNoValue ? defaultValue : Atol(value);
 }
 
 std::optional<LanguageSettings> ReadSettings(const LanguageFile& file) {

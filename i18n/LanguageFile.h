@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,16 +16,37 @@ namespace kestrove::i18n {
 // reads as missing too, since callers compare against it.
 inline constexpr const char kNoValue[] = "DEFAULT_F94174A7C1D94A0E9D57739193CF18CC";
 
-struct LanguageSection {
-    std::string name;
-    std::map<std::string, std::string> entries;  // key -> unescaped value, byte-exact keys
+// Keys and values of a section live in the file's arena: a file with a million entries then
+// costs its map nodes and texts, without a heap block's bookkeeping for each of them.
+using TextMap = std::pmr::map<std::pmr::string, std::pmr::string, std::less<>>;
 
-    // A copy of the value stored under `key`, or kNoValue.
-    std::string Get(const std::string& key) const;
+struct LanguageSection {
+    explicit LanguageSection(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : written(memory) {}
+
+    std::string name;
+    // key -> value as the file writes it, byte-exact keys. Escapes are resolved when a value
+    // is asked for: the tool looks up a few dozen texts, so a large file loads without
+    // unescaping values nobody reads.
+    TextMap written;
+
+    // A copy of the value stored under `key` with its escapes resolved, or kNoValue.
+    std::string Get(std::string_view key) const;
+    // Every entry with its escapes resolved.
+    std::map<std::string, std::string> Entries() const;
 };
 
 class LanguageFile {
   public:
+    LanguageFile();
+    ~LanguageFile();
+    // The sections point into the file's arena, so a file is neither copied nor moved.
+    LanguageFile(const LanguageFile&) = delete;
+    LanguageFile& operator=(const LanguageFile&) = delete;
+
+    // Drops every section and gives their memory back.
+    void Clear();
+
     // Reads the whole file at `path` (binary) and parses it. If it cannot be opened, returns
     // false and keeps the current sections; otherwise behaves like Parse.
     bool Load(const std::string& path);
@@ -43,20 +66,21 @@ class LanguageFile {
     // Files list their keys in order, so the next key nearly always belongs right before it.
     struct Cursor {
         LanguageSection* section = nullptr;
-        std::map<std::string, std::string>::iterator next;
+        TextMap::iterator next;
     };
 
     // Reads every line of `bytes` that ends in a line feed and leaves only the rest in `bytes`.
     bool ReadLines(std::string_view& bytes, Cursor& cursor);
     bool ReadLine(std::string_view line, Cursor& cursor);
 
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena;
     std::map<std::string, LanguageSection> sections;
 };
 
 // The value of `key` read as a decimal number the way atol reads it (leading C-locale white
 // space, optional sign, digits up to the first other byte, 0 without digits), or
 // `defaultValue` when the key is missing.
-std::int32_t GetInt(const LanguageSection& section, const std::string& key,
+std::int32_t GetInt(const LanguageSection& section, std::string_view key,
                     std::int32_t defaultValue);
 
 struct LanguageSettings {

@@ -65,7 +65,7 @@ void StringCatalog::TearDown() {
     useBuiltInTexts = true;
     loadAttempted = true;
     currentSection = nullptr;
-    languageFile = LanguageFile();
+    languageFile.Clear();
     languageFolder.clear();
     baseName.clear();
     languageName.clear();

@@ -22,33 +22,36 @@ char EscapedControl(char letter) {
 
 }  // namespace
 
-std::string Unescape(std::string_view value) {
-    std::string result;
-    result.reserve(value.size());
-    std::size_t pos = 0;
-    while (pos < value.size()) {
-        const char byte = value[pos];
-        if (byte != kBackslash) {
-            result += byte;
-            ++pos;
+std::size_t UnescapeInPlace(char* data, std::size_t size) {
+    // The output never gets ahead of the input, so both walk the same buffer.
+    char* out = data;
+    const char* in = data;
+    const char* const end = data + size;
+    while (in < end) {
+        if (*in != kBackslash) {
+            *out++ = *in++;
             continue;
         }
-        std::size_t runEnd = value.find_first_not_of(kBackslash, pos);
-        if (runEnd == std::string_view::npos) runEnd = value.size();
-        const bool single = runEnd - pos == 1;
-        pos = runEnd;
-        if (pos < value.size()) {
-            const char control = EscapedControl(value[pos]);
-            if (single && control != 0) {
-                result += control;
-                ++pos;
+        const char* runEnd = in + 1;
+        while (runEnd < end && *runEnd == kBackslash) ++runEnd;
+        if (runEnd - in == 1 && runEnd < end) {
+            if (const char control = EscapedControl(*runEnd)) {
+                *out++ = control;
+                in = runEnd + 1;
                 continue;
             }
         }
         // Any longer run, or a lone backslash before an ordinary byte, leaves one backslash;
         // the byte after it is copied on the next turn.
-        result += kBackslash;
+        *out++ = kBackslash;
+        in = runEnd;
     }
+    return static_cast<std::size_t>(out - data);
+}
+
+std::string Unescape(std::string_view value) {
+    std::string result(value);
+    result.resize(UnescapeInPlace(result.data(), result.size()));
     return result;
 }
 

@@ -14,4 +14,8 @@ namespace kestrove::i18n {
 // corrupted data and is not reproduced.) Runs in time linear in the length of `value`.
 std::string Unescape(std::string_view value);
 
+// The same, on `size` bytes at `data`, which the result overwrites; returns its length, which
+// is never more than `size`.
+std::size_t UnescapeInPlace(char* data, std::size_t size);
+
 }  // namespace kestrove::i18n

@@ -140,7 +140,7 @@ int IniHandler(void* user, const char* section, const char* name, const char* va
 
 std::size_t StringsLoadedByUs(const LanguageFile& file) {
     const auto* strings = file.FindSection("strings");
-    return strings == nullptr ? 0 : strings->entries.size();
+    return strings == nullptr ? 0 : strings->written.size();
 }
 
 // This process's peak resident memory in bytes, as the kernel counts it for the current
@@ -285,6 +285,28 @@ Contender Ours(const std::string& path, std::size_t strings, int batch) {
             {}};
 }
 
+// Values are unescaped when they are looked up; this is the load plus the lookup of the
+// pathological file's one value, so the unescape's own cost shows too.
+Contender OursWithLookup(const std::string& path, int batch) {
+    return {"ours: Load, then Get(\"big\")",
+            [path, batch] {
+                std::vector<LanguageFile> files(batch);
+                std::size_t length = 0;
+                const auto start = Clock::now();
+                for (LanguageFile& file : files) {
+                    if (!file.Load(path)) Fail("LanguageFile::Load " + path);
+                    length += file.FindSection("strings")->Get("big").size();
+                }
+                const double ms = MsSince(start);
+                if (length != static_cast<std::size_t>(batch) * 4 * kPathologicalEscapes) {
+                    Fail("wrong unescaped length in " + path);
+                }
+                return ms;
+            },
+            batch,
+            {}};
+}
+
 Contender Inih(const std::string& path) {
     return {"libinih: ini_parse into std::map",
             [path] {
@@ -337,7 +359,8 @@ int RunComparison(int runs) {
     constexpr int kSmallBatch = 10;
     Contender floorSmall = Floor(pathological, kSmallBatch);
     Contender oursSmall = Ours(pathological, 1, kSmallBatch);
-    Measure({&floorSmall, &oursSmall}, runs);
+    Contender oursSmallLookup = OursWithLookup(pathological, kSmallBatch);
+    Measure({&floorSmall, &oursSmall, &oursSmallLookup}, runs);
 
     constexpr double kMb = 1e6;
     std::printf("Language-file load, medians of %d runs\n\n", runs);
@@ -350,7 +373,7 @@ int RunComparison(int runs) {
     }
     std::printf("\nPathological file: %.2f MB, one value with %d escapes\n",
                 pathologicalBytes / kMb, kPathologicalEscapes);
-    for (const Contender* c : {&floorSmall, &oursSmall}) {
+    for (const Contender* c : {&floorSmall, &oursSmall, &oursSmallLookup}) {
         std::printf("  %-34s %9.3f ms  %6.2f x floor   first run %6.3f ms\n", c->name.c_str(),
                     c->Median(), c->Median() / floorSmall.Median(), c->samples.front());
     }

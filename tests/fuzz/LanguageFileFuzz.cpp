@@ -35,7 +35,7 @@ constexpr std::size_t kPieceSize = 64 * 1024;
 bool SameSections(const LanguageFile& a, const LanguageFile& b) {
     return std::ranges::equal(a.Sections(), b.Sections(), [](const auto& x, const auto& y) {
         return x.first == y.first && x.second.name == y.second.name &&
-               x.second.entries == y.second.entries;
+               x.second.written == y.second.written;
     });
 }
 
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ReadSettings(file);
     for (const auto& [name, section] : file.Sections()) {
         if (section.name != name) Broken("a section's name differs from its key");
-        for (const auto& entry : section.entries) (void)GetInt(section, entry.first, -1);
+        for (const auto& entry : section.written) (void)GetInt(section, entry.first, -1);
         (void)GetInt(section, "CodePage", -1);
     }
 

@@ -29,7 +29,7 @@ Contents ContentsOf(const LanguageFile& file) {
     Contents contents;
     for (const auto& [name, section] : file.Sections()) {
         EXPECT_EQ(section.name, name);
-        contents[name] = section.entries;
+        contents[name] = section.Entries();
     }
     return contents;
 }
@@ -156,11 +156,11 @@ TEST(LanguageFileTest, GetIntReadsLikeAtol) {
     };
     LanguageSection section;
     for (const auto& [text, expected] : kCases) {
-        section.entries["n"] = std::string(text);
+        section.written["n"] = std::string(text);
         EXPECT_EQ(GetInt(section, "n", 42), expected) << testing::PrintToString(text);
     }
     EXPECT_EQ(GetInt(section, "missing", 42), 42);
-    section.entries["n"] = kNoValue;
+    section.written["n"] = kNoValue;
     EXPECT_EQ(GetInt(section, "n", 42), 42);
 }
 

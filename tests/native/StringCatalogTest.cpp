@@ -63,6 +63,18 @@ TEST_F(StringCatalogTest, UnusableFilesLeaveEveryTextAtItsDefault) {
     }
 }
 
+TEST_F(StringCatalogTest, CodePageWithoutDigitsIsUsableAsZero) {
+    WriteLanguageFile(1041, "[settings]\r\nCodePage=abc\r\nLanguage=Nihongo\r\n"
+                            "[strings]\r\n10000=Konnichiwa\\n\r\n");
+    UseFolder(1041);
+    EXPECT_EQ(catalog->GetString(10000, "d"), "Konnichiwa\n");
+    EXPECT_TRUE(catalog->Loaded());
+    EXPECT_EQ(catalog->LanguageId(), 0);
+    EXPECT_EQ(catalog->LanguageName(), "Nihongo");
+    EXPECT_EQ(catalog->FontFace(), "Tahoma");
+    EXPECT_EQ(catalog->FontHeight(), 8);
+}
+
 TEST_F(StringCatalogTest, LanguageIdOnlyCountsBeforeTheFirstLookup) {
     WriteLanguageFile(1041, std::string(kSettings) + "[strings]\n10000=Japanese\n");
     UseFolder(1033);

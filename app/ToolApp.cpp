@@ -1,7 +1,5 @@
 #include "app/ToolApp.h"
 
-#include <vector>
-
 #include "i18n/Atol.h"
 #include "i18n/StringCatalog.h"
 #include "platform/Registry.h"
@@ -48,9 +46,8 @@ void ToolApp::SelectLanguage() {
     if (registry.OpenKey(kLanguageKey, platform::RegistryAccess::Query, key) ==
         platform::kErrorSuccess) {
         // Read as text whatever its type; a value too large for the buffer counts as unset.
-        std::vector<std::uint8_t> data;
-        if (registry.QueryValue(key, kLanguageIdValue, 260, data) == platform::kErrorSuccess) {
-            languageId = i18n::Atol(platform::RegistryText(data));
+        if (const auto text = platform::ReadRegistryText(registry, key, kLanguageIdValue)) {
+            languageId = i18n::Atol(*text);
         }
         registry.CloseKey(key);
     }

@@ -90,13 +90,14 @@ add_executable(gui_driver
     tests/e2e/RuntimeScenarios.cpp
     tests/e2e/RuntimeSetup.cpp
     tests/e2e/SystemMenuProbe.cpp
+    platform/win32/Win32Machine.cpp
 )
 add_library(menu_probe SHARED tests/e2e/MenuProbe.cpp)
 set_target_properties(menu_probe PROPERTIES PREFIX "")
 target_link_libraries(menu_probe PRIVATE user32)
 add_dependencies(gui_driver menu_probe)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(gui_driver PRIVATE kestrove_core gtest gtest_main user32 kernel32)
+target_link_libraries(gui_driver PRIVATE kestrove_core gtest gtest_main shlwapi user32 kernel32)
 foreach(scenario
         Gui.MainDialogShowsTemplateTextsAndFocusOnExit
         Gui.EscapeLeavesTheDialogOpen

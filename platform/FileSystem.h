@@ -7,7 +7,7 @@
 namespace kestrove::platform {
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     // PathFileExistsA: a file or a folder is there.
     virtual bool PathExists(const std::string& path) = 0;

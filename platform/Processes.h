@@ -7,7 +7,7 @@
 namespace kestrove::platform {
 
 class Processes {
-public:
+  public:
     virtual ~Processes() = default;
     // The executable file names (no folder) of every process, from a Toolhelp snapshot.
     // False when the snapshot cannot be taken.

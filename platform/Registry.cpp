@@ -9,6 +9,15 @@ std::string RegistryText(const std::vector<std::uint8_t>& data) {
     return std::string(data.begin(), end);
 }
 
+std::optional<std::string> ReadRegistryText(Registry& registry, RegistryKey key,
+                                            const std::string& name) {
+    std::vector<std::uint8_t> data;
+    if (registry.QueryValue(key, name, kRegistryReadSize, data) != kErrorSuccess) {
+        return std::nullopt;
+    }
+    return RegistryText(data);
+}
+
 std::vector<std::uint8_t> RegistryStringData(const std::string& text) {
     std::vector<std::uint8_t> data(text.begin(), text.end());
     data.push_back(0);

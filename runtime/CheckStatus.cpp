@@ -1,11 +1,11 @@
 #include "runtime/CheckStatus.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "i18n/StringCatalog.h"
 #include "runtime/CspSignature.h"
+#include "runtime/ResultText.h"
 
 namespace kestrove::runtime {
 
@@ -13,21 +13,6 @@ namespace {
 
 using platform::RegistryAccess;
 using platform::RegistryKey;
-
-void AppendResult(LogView& log, bool failed) {
-    log.AppendLog(failed ? i18n::GetString(12016, "failed!")
-                         : i18n::GetString(12015, "successfully!"));
-}
-
-// The registry value as text, or nothing when it cannot be read.
-std::optional<std::string> ReadText(platform::Registry& registry, RegistryKey key,
-                                    const char* name) {
-    std::vector<std::uint8_t> data;
-    if (registry.QueryValue(key, name, kRegistryReadSize, data) != platform::kErrorSuccess) {
-        return std::nullopt;
-    }
-    return platform::RegistryText(data);
-}
 
 bool CheckFiles(RuntimeState& state, platform::FileSystem& files) {
     bool missing = false;
@@ -63,11 +48,12 @@ bool CheckCsp(platform::Registry& registry) {
         return true;
     }
     bool faulty = false;
-    const std::optional<std::string> imagePath = ReadText(registry, key, kImagePathValue);
+    const std::optional<std::string> imagePath =
+        platform::ReadRegistryText(registry, key, kImagePathValue);
     if (!imagePath || !ImagePathNamesCspModule(*imagePath)) faulty = true;
 
     std::vector<std::uint8_t> signature;
-    if (registry.QueryValue(key, kSignatureValue, kRegistryReadSize, signature) !=
+    if (registry.QueryValue(key, kSignatureValue, platform::kRegistryReadSize, signature) !=
             platform::kErrorSuccess ||
         !SignatureMatches(signature)) {
         faulty = true;
@@ -82,7 +68,8 @@ bool CheckDaemon(RuntimeState& state, const RuntimeMachine& machine) {
     if (machine.registry.OpenKey(kRunKey, RegistryAccess::Query, key) != platform::kErrorSuccess) {
         faulty = true;
     } else {
-        const std::optional<std::string> registered = ReadText(machine.registry, key, kDaemonValue);
+        const std::optional<std::string> registered =
+            platform::ReadRegistryText(machine.registry, key, kDaemonValue);
         // Without a whole daemon path there is nothing the registration could rightly equal.
         if (!registered || !state.daemonPath || *registered != *state.daemonPath) faulty = true;
         machine.registry.CloseKey(key);
@@ -113,20 +100,21 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
     // An unreadable "ProgramFilesDir" leaves the folder at the drive's root, as the runtime's
     // own tools would see it.
     const std::string programFiles =
-        ReadText(machine.registry, currentVersion, kProgramFilesValue).value_or("");
+        platform::ReadRegistryText(machine.registry, currentVersion, kProgramFilesValue)
+            .value_or("");
     state.runtimeFolder = FittingPath(programFiles + "\\" + kRuntimeFolderName);
 
     log.AppendLog(i18n::GetString(11999, "Check files: "));
     flags.filesMissing = CheckFiles(state, machine.files);
     machine.registry.CloseKey(currentVersion);
-    AppendResult(log, flags.filesMissing);
+    log.AppendLog(ResultText(flags.filesMissing));
     log.AppendLog("\r\n");
     log.SetProgress(40);
     log.AppendLog("\r\n");
 
     log.AppendLog(i18n::GetString(11998, "Check CSP: "));
     flags.cspFaulty = CheckCsp(machine.registry);
-    AppendResult(log, flags.cspFaulty);
+    log.AppendLog(ResultText(flags.cspFaulty));
     log.AppendLog("\r\n");
     log.SetProgress(70);
     log.AppendLog("\r\n");
@@ -136,7 +124,7 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
     flags.daemonFaulty = CheckDaemon(state, machine);
 
     log.SetProgress(90);
-    AppendResult(log, flags.daemonFaulty);
+    log.AppendLog(ResultText(flags.daemonFaulty));
     log.AppendLog("\r\n");
     log.AppendLog("\r\n");
 

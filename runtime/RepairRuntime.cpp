@@ -5,6 +5,7 @@
 #include "i18n/FormatText.h"
 #include "i18n/StringCatalog.h"
 #include "runtime/CspSignature.h"
+#include "runtime/ResultText.h"
 
 namespace kestrove::runtime {
 
@@ -15,8 +16,7 @@ using platform::RegistryKey;
 constexpr std::int32_t kOk = platform::kErrorSuccess;
 
 void AppendResult(LogView& log, bool failed) {
-    log.AppendLog(failed ? i18n::GetString(12016, "failed!")
-                         : i18n::GetString(12015, "successfully!"));
+    log.AppendLog(ResultText(failed));
     log.AppendLog("\r\n");
 }
 

@@ -42,8 +42,6 @@ inline constexpr char kCspModule[] = "tarnp11v211_s.dll";
 inline constexpr char kDaemonExecutable[] = "certd_tarn.exe";
 inline constexpr char kRuntimeFolderName[] = "tarn_corvane";
 
-// Registry values are read into buffers of this many bytes.
-inline constexpr std::size_t kRegistryReadSize = 260;
 // The longest path a 260-character buffer holds, terminator excluded.
 inline constexpr std::size_t kMaxPathLength = 259;
 

@@ -25,8 +25,8 @@ grep -q '^#arch=win32' "$WINEPREFIX/system.reg" 2>/dev/null ||
   { echo "$WINEPREFIX is not a 32-bit Wine prefix" >&2; exit 2; }
 export WINEPREFIX
 
-# The signature the program expects (runtime/CspSignature.cpp), and the wrong one.
-good_signature=e0933d4e730e7027c9bc234d906a440eacd3c3f73ff0ee015a058b7a8068b7b5df1081714de1450a03b9ca611c3a1b8ccd56263e629b16f5fd4470e60dfbefa88f6f20a2079abe363dcfcbaab88673dbfce8a0a083195cff7c47eb124577a4b7aa0a93fadb12d0432f579d409b274390f0e1a935d840b9b68f68731761b2cd7a
+# The signature the program expects, and the wrong one.
+good_signature=$(bash "$(dirname "$0")/csp-signature.sh")
 bad_signature=00000000000000000000000000000000
 provider='HKLM\SOFTWARE\Microsoft\Cryptography\Defaults\Provider\Vaultmark NimboNG CSP for Bank of quelmont'
 run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'

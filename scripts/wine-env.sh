@@ -7,19 +7,20 @@ KESTROVE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export KESTROVE_WINE_TEMPLATE=${KESTROVE_WINE_TEMPLATE:-$KESTROVE_ROOT/build/wine-template}
 
 # Starts a private Xvfb when there is no display; sets DISPLAY and KESTROVE_XVFB_PID.
+# Xvfb picks a free display number itself (-displayfd) and reports it once it is ready, so
+# runs started side by side (ctest -j) never share, or kill, each other's server.
 ensure_display() {
   if [ -n "${DISPLAY:-}" ]; then return 0; fi
-  local n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-      KESTROVE_XVFB_PID=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.05; done
-      echo "Xvfb did not start on :$n" >&2
-      return 1
-    fi
+  local report number=""
+  report=$(mktemp)
+  Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$report" 2>/dev/null &
+  KESTROVE_XVFB_PID=$!
+  for _ in $(seq 200); do
+    number=$(tr -dc '0-9' <"$report")
+    [ -n "$number" ] && break
+    sleep 0.05
   done
-  echo "no free X display number" >&2
-  return 1
+  rm -f "$report"
+  if [ -z "$number" ]; then echo "Xvfb did not start" >&2; return 1; fi
+  export DISPLAY=":$number"
 }

@@ -76,6 +76,15 @@ Program::~Program() {
     CloseHandle(info.hProcess);
 }
 
+std::string Program::ExitStatus() {
+    DWORD code = 0;
+    if (info.hProcess == nullptr || !GetExitCodeProcess(info.hProcess, &code)) return "unknown";
+    if (code == STILL_ACTIVE) return "running";
+    char text[16];
+    wsprintfA(text, "0x%08lX", code);
+    return text;
+}
+
 bool Program::WaitForExit(DWORD ms) {
     return info.hProcess != nullptr && WaitForSingleObject(info.hProcess, ms) == WAIT_OBJECT_0;
 }

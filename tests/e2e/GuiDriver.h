@@ -32,6 +32,8 @@ class Program {
     // True when the process ended within `ms`.
     bool WaitForExit(DWORD ms);
     bool Running() { return WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT; }
+    // The exit code as text, for failure messages ("running" while it runs).
+    std::string ExitStatus();
     // The process's visible top-level dialog, waiting up to `ms`; nullptr if none appeared.
     HWND WaitForDialog(DWORD ms);
 

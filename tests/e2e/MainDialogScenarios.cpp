@@ -48,7 +48,7 @@ TEST_F(Gui, EscapeLeavesTheDialogOpen) {
     PostKey(GetDlgItem(dialog, IDC_EXIT), VK_ESCAPE);
     PostKey(GetDlgItem(dialog, IDC_LOG), VK_ESCAPE);
     PostKey(dialog, VK_ESCAPE);
-    EXPECT_FALSE(tool.WaitForExit(1500));
+    EXPECT_FALSE(tool.WaitForExit(1500)) << "the tool ended, exit code " << tool.ExitStatus();
     EXPECT_TRUE(IsWindowVisible(dialog));
 }
 

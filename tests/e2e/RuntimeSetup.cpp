@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/win32/Win32Machine.h"
 #include "runtime/CspSignature.h"
 
 namespace kestrove::e2e {
@@ -37,20 +38,6 @@ bool Touch(const std::string& path) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
     CloseHandle(file);
-    return true;
-}
-
-bool Start(const std::string& path) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    std::string commandLine = "\"" + path + "\"";
-    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return true;
 }
 
@@ -91,7 +78,7 @@ bool InstallRuntime(const RuntimeLayout& layout) {
     ok = WriteValue(kCspKey, "Type", REG_DWORD, &type, sizeof(type)) && ok;
     ok = WriteText(kRunKey, "tarn_certd", kDaemonPath) && ok;
     if (layout.daemonRunning) {
-        ok = Start(kDaemonPath) && ok;
+        ok = platform::Win32Processes().Start(kDaemonPath) && ok;
         const DWORD start = GetTickCount();
         while (!IsRunning("certd_tarn.exe") && GetTickCount() - start < 5000) Sleep(20);
     }

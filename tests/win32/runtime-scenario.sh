@@ -30,7 +30,7 @@ expect() {
   if [ "${got,,}" = "${want,,}" ]; then echo "ok: $what"; else
     echo "FAIL: $what: got '$got', want '$want'"; status=1; fi
 }
-signature=$(grep -o '0x[0-9A-F][0-9A-F]' "$root/runtime/CspSignature.cpp" | tr -d '\n' | sed 's/0x//g')
+signature=$(bash "$root/scripts/csp-signature.sh")
 expect "Image Path" "$(query "$provider" 'Image Path')" 'C:\windows\system32\tarnp11v211_s.dll'
 expect "Signature" "$(query "$provider" Signature)" "$signature"
 expect "Type" "$(query "$provider" Type)" '0x1'

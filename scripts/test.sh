@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The whole test run: installs what is missing, builds the native, sanitizer and Windows
-# trees, and runs every test: native unit tests, Win32 tests under Wine, and the GUI
-# end-to-end scenarios under Wine in Xvfb. Exits non-zero when anything fails.
+# The whole test run: installs what is missing, builds the native, sanitizer, fuzzing and
+# Windows trees, and runs every test: native unit tests (plain and sanitized), a short fuzzing
+# run, Win32 tests and seeded-prefix scenarios under Wine, and the GUI end-to-end scenarios
+# under Wine in Xvfb. Exits non-zero when anything fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -41,8 +42,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The language-file reader under libFuzzer for a short, bounded time
 # (KESTROVE_FUZZ_SECONDS, default 20).
-bash scripts/fuzz.sh 2>&1 | tee "$log"
-[ "${PIPESTATUS[0]}" = 0 ] && passed=$((passed + 1)) || { failed=$((failed + 1)); status=1; }
+echo "== bash scripts/fuzz.sh"
+if bash scripts/fuzz.sh; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  status=1
+fi
 
 run bash scripts/build.sh win32
 run bash scripts/wine-template.sh

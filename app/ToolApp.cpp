@@ -1,6 +1,7 @@
 #include "app/ToolApp.h"
 
-#include "i18n/Atol.h"
+#include "common/Atol.h"
+#include "common/Path.h"
 #include "i18n/StringCatalog.h"
 #include "platform/Registry.h"
 #include "platform/Session.h"
@@ -9,7 +10,20 @@ namespace kestrove::app {
 
 namespace {
 constexpr std::uint32_t kPlatformWin32Nt = 2;
+
+// The machine-wide "LanguageId" setting, read as text whatever its type; 0 when it is absent,
+// unreadable or too large for the buffer.
+std::int32_t LanguageSetting(platform::Registry& registry) {
+    platform::ScopedKey key;
+    if (registry.OpenKey(kLanguageKey, platform::RegistryAccess::Query, key) !=
+        platform::RegistryResult::Ok) {
+        return 0;
+    }
+    const std::optional<std::string> text =
+        platform::ReadRegistryText(registry, key, kLanguageIdValue);
+    return text ? common::Atol(*text) : 0;
 }
+}  // namespace
 
 ToolApp::ToolApp(platform::Session& session, platform::Registry& registry, StartupShell& shell)
     : session(session), registry(registry), shell(shell) {}
@@ -41,16 +55,7 @@ bool ToolApp::RelaunchElevated(const std::string& file, const char* parameters) 
 }
 
 void ToolApp::SelectLanguage() {
-    std::int32_t languageId = 0;
-    platform::RegistryKey key = 0;
-    if (registry.OpenKey(kLanguageKey, platform::RegistryAccess::Query, key) ==
-        platform::kErrorSuccess) {
-        // Read as text whatever its type; a value too large for the buffer counts as unset.
-        if (const auto text = platform::ReadRegistryText(registry, key, kLanguageIdValue)) {
-            languageId = i18n::Atol(*text);
-        }
-        registry.CloseKey(key);
-    }
+    std::int32_t languageId = LanguageSetting(registry);
     if (languageId == 0) languageId = static_cast<std::int32_t>(session.UserDefaultLangId());
 
     i18n::StringCatalog& catalog = i18n::StringCatalog::Instance();
@@ -59,10 +64,7 @@ void ToolApp::SelectLanguage() {
     // A path we could not read in full is no folder at all: the catalogue then finds no
     // file and speaks its defaults.
     if (std::optional<std::string> exe = session.ExecutablePath()) {
-        const std::size_t slash = exe->rfind('\\');
-        std::string folder =
-            slash == std::string::npos ? exe->substr(0, 1) : exe->substr(0, slash + 1);
-        catalog.SetLanguageFolder(folder + "lang\\");
+        catalog.SetLanguageFolder(common::FolderWithBackslash(*exe) + "lang\\");
     }
 }
 

@@ -15,7 +15,9 @@ add_executable(native_tests
     tests/native/FormatTextTest.cpp
     tests/native/LanguageFileTest.cpp
     tests/native/ModulePathTest.cpp
+    tests/native/PathTest.cpp
     tests/native/RepairRuntimeTest.cpp
+    tests/native/ScopedKeyTest.cpp
     tests/native/StartupTest.cpp
     tests/native/StringCatalogTest.cpp
     tests/native/TranslateDialogTest.cpp

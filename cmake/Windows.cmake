@@ -4,15 +4,8 @@ enable_language(RC)
 # Fully static: no MinGW runtime DLL may travel with the program.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-# Object library: every implementation is linked in, so the core always finds the
-# process accessors it names (ProcessSession, ProcessWindows).
-add_library(kestrove_win32 OBJECT
-    app/MainDialog.cpp
-    platform/win32/DialogBase.cpp
-    platform/win32/Win32Machine.cpp
-    platform/win32/Win32Session.cpp
-    platform/win32/Win32WindowTree.cpp
-)
+# The Windows shell: every module's win32/ folder (see CMakeLists.txt).
+add_library(kestrove_win32 STATIC ${KESTROVE_WIN32_SOURCES})
 target_link_libraries(kestrove_win32 PUBLIC kestrove_core comctl32 shell32 shlwapi advapi32 gdi32
                       user32 kernel32)
 
@@ -20,7 +13,7 @@ set(KESTROVE_RESOURCES res/Kestrove.rc)
 set_source_files_properties(res/Kestrove.rc PROPERTIES OBJECT_DEPENDS
     "${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/app.ico;${CMAKE_SOURCE_DIR}/res/header.bmp;${CMAKE_SOURCE_DIR}/res/Kestrove.manifest")
 
-add_executable(Kestrove WIN32 app/WinMain.cpp ${KESTROVE_RESOURCES})
+add_executable(Kestrove WIN32 app/win32/WinMain.cpp ${KESTROVE_RESOURCES})
 target_include_directories(Kestrove PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(Kestrove PRIVATE kestrove_win32)
 target_link_options(Kestrove PRIVATE -s)  # the shipped program carries no debug info
@@ -63,6 +56,7 @@ endforeach()
 
 # The real Win32 implementations, in-process under Wine.
 add_executable(win32_tests
+    tests/win32/DialogBaseTest.cpp
     tests/win32/DialogTranslationTest.cpp
     tests/win32/RealRuntimeTest.cpp
     tests/win32/ResourceTest.cpp
@@ -90,14 +84,13 @@ add_executable(gui_driver
     tests/e2e/RuntimeScenarios.cpp
     tests/e2e/RuntimeSetup.cpp
     tests/e2e/SystemMenuProbe.cpp
-    platform/win32/Win32Machine.cpp
 )
 add_library(menu_probe SHARED tests/e2e/MenuProbe.cpp)
 set_target_properties(menu_probe PROPERTIES PREFIX "")
 target_link_libraries(menu_probe PRIVATE user32)
 add_dependencies(gui_driver menu_probe)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(gui_driver PRIVATE kestrove_core gtest gtest_main shlwapi user32 kernel32)
+target_link_libraries(gui_driver PRIVATE kestrove_win32 gtest gtest_main shlwapi user32 kernel32)
 foreach(scenario
         Gui.MainDialogShowsTemplateTextsAndFocusOnExit
         Gui.EscapeLeavesTheDialogOpen

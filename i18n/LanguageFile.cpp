@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "i18n/Atol.h"
+#include "common/Atol.h"
 #include "i18n/Unescape.h"
 
 namespace kestrove::i18n {
@@ -131,7 +131,7 @@ const LanguageSection* LanguageFile::FindSection(const std::string& name) const 
 std::int32_t GetInt(const LanguageSection& section, std::string_view key,
                     std::int32_t defaultValue) {
     const std::string value = section.Get(key);
-    return value == kNoValue ? defaultValue : Atol(value);
+    return value == kNoValue ? defaultValue : common::Atol(value);
 }
 
 std::optional<LanguageSettings> ReadSettings(const LanguageFile& file) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "i18n/ExecutablePath.h"
+#include "common/Path.h"
 #include "platform/Session.h"
 
 namespace kestrove::i18n {
@@ -30,13 +30,20 @@ void RegisterTeardown() {
 
 std::string FormatKey(std::int32_t identifier) { return std::to_string(identifier); }
 
-StringCatalog::StringCatalog(platform::Session& session) : session(session) {}
+std::string LanguageFilePath(const std::string& folder, const std::string& name,
+                             std::int32_t identifier) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '\\') path += '\\';
+    // Identifiers are written unsigned, so a stored -5 names "..._4294967291.lng".
+    path += name + "_" + std::to_string(static_cast<std::uint32_t>(identifier)) + ".lng";
+    return path;
+}
 
 StringCatalog::~StringCatalog() = default;
 
 StringCatalog& StringCatalog::Instance() {
     if (processInstance == nullptr) {
-        processInstance = new StringCatalog(platform::ProcessSession());
+        processInstance = new StringCatalog();
         RegisterTeardown();
     }
     return *processInstance;
@@ -78,9 +85,10 @@ bool StringCatalog::Load() {
     loadAttempted = true;
 
     if (languageFolder.empty() || baseName.empty()) {
-        std::optional<std::string> path = session.ExecutablePath();
+        std::optional<std::string> path;
+        if (session != nullptr) path = session->ExecutablePath();
         if (!path) return false;
-        std::optional<ExecutableParts> parts = SplitExecutablePath(*path);
+        std::optional<common::ExecutableParts> parts = common::SplitExecutablePath(*path);
         if (!parts) return false;
         if (languageFolder.empty()) languageFolder = parts->folder;
         if (baseName.empty()) baseName = parts->baseName;
@@ -88,7 +96,8 @@ bool StringCatalog::Load() {
     if (languageFolder.empty() || baseName.empty()) return false;
 
     if (languageId == kNoLanguageChosen) {
-        languageId = static_cast<std::int32_t>(session.UserDefaultLangId());
+        if (session == nullptr) return false;
+        languageId = static_cast<std::int32_t>(session->UserDefaultLangId());
     }
     return LoadLanguage(baseName, languageId);
 }

@@ -19,17 +19,26 @@ inline constexpr std::int32_t kNoLanguageChosen = 0x1FFFFFFF;
 // The key under which an identifier is stored: its "%d" text.
 std::string FormatKey(std::int32_t identifier);
 
+// folder + "\\" (unless it already ends with one) + name + "_" + identifier as unsigned + ".lng"
+std::string LanguageFilePath(const std::string& folder, const std::string& name,
+                             std::int32_t identifier);
+
 class StringCatalog {
   public:
-    explicit StringCatalog(platform::Session& session);
+    // A catalogue that asks `session` for the executable's path and the user's language when
+    // nobody set folder, base name or language; without a session those lookups fail and
+    // the catalogue speaks the defaults.
+    StringCatalog() = default;
+    explicit StringCatalog(platform::Session& session) : session(&session) {}
     virtual ~StringCatalog();
     StringCatalog(const StringCatalog&) = delete;
     StringCatalog& operator=(const StringCatalog&) = delete;
 
-    // The one instance of the process, bound to the process session. Created on first use;
-    // it stays usable after TearDown, which runs at process exit.
+    // The one instance of the process. Created on first use, without a session unless
+    // ResetInstance gave it one; it stays usable after TearDown, which runs at process exit.
     static StringCatalog& Instance();
-    // Replaces the process instance with a fresh one on `session` (tests, or a restart).
+    // Replaces the process instance with a fresh one on `session`. The program's entry point
+    // calls it once, before any lookup; tests call it for a clean catalogue.
     static StringCatalog& ResetInstance(platform::Session& session);
 
     void SetLanguageFolder(const std::string& folder) { languageFolder = folder; }
@@ -61,7 +70,7 @@ class StringCatalog {
     bool LoadFile(const std::string& path);
     void ResetLanguage();
 
-    platform::Session& session;
+    platform::Session* session = nullptr;
     LanguageFile languageFile;
     const LanguageSection* currentSection = nullptr;
     bool useBuiltInTexts = true;

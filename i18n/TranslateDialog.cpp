@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/Path.h"
 #include "i18n/StringCatalog.h"
 
 namespace kestrove::i18n {
@@ -27,9 +28,9 @@ bool IsTranslatedClass(const std::string& className) {
 }
 
 std::string ReadText(platform::WindowTree& windows, platform::WindowRef window) {
-    std::string text = windows.GetText(window, kDialogTextBuffer);
+    std::string text = windows.GetText(window, common::kMaxPath);
     // Whatever the window layer returns, a text never exceeds what the buffer could hold.
-    if (text.size() > kDialogTextBuffer - 1) text.resize(kDialogTextBuffer - 1);
+    if (text.size() > common::kMaxPathLength) text.resize(common::kMaxPathLength);
     return text;
 }
 
@@ -46,14 +47,9 @@ void TranslateDialog(StringCatalog& catalog, platform::WindowTree& windows,
          child = windows.NextSibling(child)) {
         const std::int32_t id = windows.ControlId(child);
         if (id == 0) continue;
-        if (!IsTranslatedClass(windows.ClassName(child, kDialogTextBuffer))) continue;
+        if (!IsTranslatedClass(windows.ClassName(child, common::kMaxPath))) continue;
         windows.SetText(child, catalog.GetString(id, ReadText(windows, child)));
     }
-}
-
-void TranslateDialog(platform::WindowRef window, std::int32_t dialogIdentifier) {
-    TranslateDialog(StringCatalog::Instance(), platform::ProcessWindows(), window,
-                    dialogIdentifier);
 }
 
 }  // namespace kestrove::i18n

@@ -11,13 +11,7 @@ namespace kestrove::i18n {
 
 class StringCatalog;
 
-// Texts are read through a buffer of this many bytes, terminator included.
-inline constexpr std::size_t kDialogTextBuffer = 260;
-
 void TranslateDialog(StringCatalog& catalog, platform::WindowTree& windows,
                      platform::WindowRef window, std::int32_t dialogIdentifier);
-
-// The process catalogue on the process's windows.
-void TranslateDialog(platform::WindowRef window, std::int32_t dialogIdentifier);
 
 }  // namespace kestrove::i18n

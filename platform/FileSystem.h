@@ -16,6 +16,4 @@ class FileSystem {
     virtual std::optional<std::string> SystemDirectory() = 0;
 };
 
-FileSystem& ProcessFileSystem();
-
 }  // namespace kestrove::platform

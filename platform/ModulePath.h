@@ -8,8 +8,6 @@
 
 namespace kestrove::platform {
 
-inline constexpr std::size_t kPathBufferSize = 260;  // MAX_PATH, terminator included
-
 // `buffer` holds `capacity` bytes; `returned` is the call's result. Older Windows fills the
 // whole buffer without a terminator when the path is too long, newer Windows cuts it and
 // returns the capacity. Either way the path is not whole, so nothing is returned then; a

@@ -17,6 +17,4 @@ class Processes {
     virtual bool Start(const std::string& path) = 0;
 };
 
-Processes& ProcessProcesses();
-
 }  // namespace kestrove::platform

@@ -1,21 +1,40 @@
 #include "platform/Registry.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "common/Path.h"
 
 namespace kestrove::platform {
+
+ScopedKey::ScopedKey(ScopedKey&& other) noexcept
+    : owner(std::exchange(other.owner, nullptr)), handle(std::exchange(other.handle, 0)) {}
+
+ScopedKey& ScopedKey::operator=(ScopedKey&& other) noexcept {
+    if (this != &other) {
+        Close();
+        owner = std::exchange(other.owner, nullptr);
+        handle = std::exchange(other.handle, 0);
+    }
+    return *this;
+}
+
+void ScopedKey::Close() {
+    if (owner != nullptr) std::exchange(owner, nullptr)->CloseKey(std::exchange(handle, 0));
+}
 
 std::string RegistryText(const std::vector<std::uint8_t>& data) {
     const auto end = std::find(data.begin(), data.end(), std::uint8_t{0});
     return std::string(data.begin(), end);
 }
 
-std::optional<std::string> ReadRegistryText(Registry& registry, RegistryKey key,
+std::optional<std::string> ReadRegistryText(Registry& registry, const ScopedKey& key,
                                             const std::string& name) {
-    std::vector<std::uint8_t> data;
-    if (registry.QueryValue(key, name, kRegistryReadSize, data) != kErrorSuccess) {
+    RegistryValue value;
+    if (registry.QueryValue(key, name, common::kMaxPath, value) != RegistryResult::Ok) {
         return std::nullopt;
     }
-    return RegistryText(data);
+    return RegistryText(value.data);
 }
 
 std::vector<std::uint8_t> RegistryStringData(const std::string& text) {

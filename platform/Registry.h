@@ -1,7 +1,7 @@
 #pragma once
 // The machine-wide registry (HKEY_LOCAL_MACHINE), as the runtime check, the repair and the
-// language selection use it. Key paths are relative to HKEY_LOCAL_MACHINE. Results are Win32
-// status codes: 0 is success.
+// language selection use it. Key paths are relative to HKEY_LOCAL_MACHINE. Keys close
+// themselves; results are named, never raw Win32 status codes.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,54 +11,88 @@
 
 namespace kestrove::platform {
 
-using RegistryKey = std::uintptr_t;
+// What an implementation hands out for an open key; only it knows what the number means.
+using RegistryHandle = std::uintptr_t;
 
 enum class RegistryAccess {
     Query,  // KEY_QUERY_VALUE
     All,    // KEY_ALL_ACCESS
 };
 
-inline constexpr std::uint32_t kRegSz = 1;      // REG_SZ
-inline constexpr std::uint32_t kRegBinary = 3;  // REG_BINARY
-inline constexpr std::uint32_t kRegDword = 4;   // REG_DWORD
+enum class RegistryResult {
+    Ok,
+    NotFound,  // no such key or value
+    Denied,    // access refused
+    TooLarge,  // the value does not fit the buffer it was read into
+    Failed,    // any other failure
+};
 
-// Values are read into buffers of this many bytes; a larger value does not read.
-inline constexpr std::size_t kRegistryReadSize = 260;
+inline constexpr std::uint32_t kRegSz = 1;        // REG_SZ
+inline constexpr std::uint32_t kRegExpandSz = 2;  // REG_EXPAND_SZ
+inline constexpr std::uint32_t kRegBinary = 3;    // REG_BINARY
+inline constexpr std::uint32_t kRegDword = 4;     // REG_DWORD
+inline constexpr std::uint32_t kRegMultiSz = 7;   // REG_MULTI_SZ
 
-inline constexpr std::int32_t kErrorSuccess = 0;
-inline constexpr std::int32_t kErrorFileNotFound = 2;
-inline constexpr std::int32_t kErrorAccessDenied = 5;
-inline constexpr std::int32_t kErrorMoreData = 234;
+struct RegistryValue {
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;  // exactly the bytes the registry reported
+    bool operator==(const RegistryValue&) const = default;
+};
+
+class Registry;
+
+// An open key that closes itself when it goes out of scope. Empty until an open or create
+// succeeds.
+class ScopedKey {
+  public:
+    ScopedKey() = default;
+    ScopedKey(Registry& owner, RegistryHandle handle) : owner(&owner), handle(handle) {}
+    ~ScopedKey() { Close(); }
+    ScopedKey(ScopedKey&& other) noexcept;
+    ScopedKey& operator=(ScopedKey&& other) noexcept;
+    ScopedKey(const ScopedKey&) = delete;
+    ScopedKey& operator=(const ScopedKey&) = delete;
+
+    bool IsOpen() const { return owner != nullptr; }
+    RegistryHandle Handle() const { return handle; }
+    void Close();
+
+  private:
+    Registry* owner = nullptr;
+    RegistryHandle handle = 0;
+};
 
 class Registry {
   public:
     virtual ~Registry() = default;
-    // RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access).
-    virtual std::int32_t OpenKey(const std::string& path, RegistryAccess access,
-                                 RegistryKey& key) = 0;
+    // RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access). `key` is replaced (the key it held
+    // is closed first) and holds the new key on Ok.
+    virtual RegistryResult OpenKey(const std::string& path, RegistryAccess access,
+                                   ScopedKey& key) = 0;
     // RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, non-volatile, KEY_ALL_ACCESS, no class,
-    // default security).
-    virtual std::int32_t CreateKey(const std::string& path, RegistryKey& key) = 0;
-    // RegQueryValueExA into a buffer of `capacity` bytes. On success `data` holds exactly the
-    // bytes the call reported; a value larger than the buffer fails (ERROR_MORE_DATA).
-    virtual std::int32_t QueryValue(RegistryKey key, const std::string& name, std::size_t capacity,
-                                    std::vector<std::uint8_t>& data) = 0;
+    // default security), with `key` as in OpenKey.
+    virtual RegistryResult CreateKey(const std::string& path, ScopedKey& key) = 0;
+    // RegQueryValueExA into a buffer of `capacity` bytes. On Ok `value` holds the type and
+    // exactly the bytes the call reported; a value larger than the buffer is TooLarge.
+    virtual RegistryResult QueryValue(const ScopedKey& key, const std::string& name,
+                                      std::size_t capacity, RegistryValue& value) = 0;
     // RegSetValueExA(key, name, 0, type, data, size).
-    virtual std::int32_t SetValue(RegistryKey key, const std::string& name, std::uint32_t type,
-                                  const std::vector<std::uint8_t>& data) = 0;
-    virtual void CloseKey(RegistryKey key) = 0;
-};
+    virtual RegistryResult SetValue(const ScopedKey& key, const std::string& name,
+                                    std::uint32_t type, const std::vector<std::uint8_t>& data) = 0;
 
-// The registry of this machine. The program links the Win32 one.
-Registry& ProcessRegistry();
+  protected:
+    friend class ScopedKey;
+    // RegCloseKey; only a ScopedKey calls it, exactly once per open key.
+    virtual void CloseKey(RegistryHandle handle) = 0;
+};
 
 // The text of string data read into a zero-filled buffer: up to the first zero byte, or all
 // of it when another writer left no terminator. Never reads beyond `data`.
 std::string RegistryText(const std::vector<std::uint8_t>& data);
 
 // A value read as text whatever its type (see RegistryText), or nothing when it cannot be
-// read or does not fit kRegistryReadSize bytes.
-std::optional<std::string> ReadRegistryText(Registry& registry, RegistryKey key,
+// read or does not fit a kMaxPath buffer.
+std::optional<std::string> ReadRegistryText(Registry& registry, const ScopedKey& key,
                                             const std::string& name);
 
 // A REG_SZ value's bytes: the text and its terminating zero.

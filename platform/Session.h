@@ -56,7 +56,4 @@ class Session {
                                std::intptr_t lParam) = 0;
 };
 
-// The session of this process. The program links the Win32 one; native tests link a fake.
-Session& ProcessSession();
-
 }  // namespace kestrove::platform

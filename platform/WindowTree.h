@@ -23,7 +23,4 @@ class WindowTree {
     virtual std::string ClassName(WindowRef window, std::size_t capacity) = 0;
 };
 
-// The window tree of this process's desktop. The program links the Win32 one.
-WindowTree& ProcessWindows();
-
 }  // namespace kestrove::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/Path.h"
 #include "i18n/StringCatalog.h"
 #include "runtime/CspSignature.h"
 #include "runtime/ResultText.h"
@@ -12,7 +13,8 @@ namespace kestrove::runtime {
 namespace {
 
 using platform::RegistryAccess;
-using platform::RegistryKey;
+using platform::RegistryResult;
+using platform::ScopedKey;
 
 bool CheckFiles(RuntimeState& state, platform::FileSystem& files) {
     bool missing = false;
@@ -30,9 +32,7 @@ bool CheckFiles(RuntimeState& state, platform::FileSystem& files) {
 }
 
 bool ImagePathNamesCspModule(const std::string& imagePath) {
-    const std::size_t slash = imagePath.rfind('\\');
-    const std::string last = slash == std::string::npos ? imagePath : imagePath.substr(slash + 1);
-    return last == kCspModule;
+    return common::FileName(imagePath) == kCspModule;
 }
 
 // A stored signature is right when its bytes are the beginning of ours; anything longer than
@@ -43,36 +43,33 @@ bool SignatureMatches(const std::vector<std::uint8_t>& stored) {
 }
 
 bool CheckCsp(platform::Registry& registry) {
-    RegistryKey key = 0;
-    if (registry.OpenKey(kCspKey, RegistryAccess::Query, key) != platform::kErrorSuccess) {
-        return true;
-    }
+    ScopedKey key;
+    if (registry.OpenKey(kCspKey, RegistryAccess::Query, key) != RegistryResult::Ok) return true;
     bool faulty = false;
     const std::optional<std::string> imagePath =
         platform::ReadRegistryText(registry, key, kImagePathValue);
     if (!imagePath || !ImagePathNamesCspModule(*imagePath)) faulty = true;
 
-    std::vector<std::uint8_t> signature;
-    if (registry.QueryValue(key, kSignatureValue, platform::kRegistryReadSize, signature) !=
-            platform::kErrorSuccess ||
-        !SignatureMatches(signature)) {
+    platform::RegistryValue signature;
+    if (registry.QueryValue(key, kSignatureValue, common::kMaxPath, signature) !=
+            RegistryResult::Ok ||
+        !SignatureMatches(signature.data)) {
         faulty = true;
     }
-    registry.CloseKey(key);
     return faulty;
 }
 
 bool CheckDaemon(RuntimeState& state, const RuntimeMachine& machine) {
     bool faulty = false;
-    RegistryKey key = 0;
-    if (machine.registry.OpenKey(kRunKey, RegistryAccess::Query, key) != platform::kErrorSuccess) {
+    ScopedKey key;
+    if (machine.registry.OpenKey(kRunKey, RegistryAccess::Query, key) != RegistryResult::Ok) {
         faulty = true;
     } else {
         const std::optional<std::string> registered =
             platform::ReadRegistryText(machine.registry, key, kDaemonValue);
         // Without a whole daemon path there is nothing the registration could rightly equal.
         if (!registered || !state.daemonPath || *registered != *state.daemonPath) faulty = true;
-        machine.registry.CloseKey(key);
+        key.Close();
     }
 
     std::vector<std::string> names;
@@ -91,9 +88,9 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
     state.systemFolder = machine.files.SystemDirectory();
     state.runtimeFolder.reset();
 
-    RegistryKey currentVersion = 0;
+    ScopedKey currentVersion;
     if (machine.registry.OpenKey(kCurrentVersionKey, RegistryAccess::Query, currentVersion) !=
-        platform::kErrorSuccess) {
+        RegistryResult::Ok) {
         log.AppendLog(i18n::GetString(12001, "Check status failed!"));
         return;
     }
@@ -106,7 +103,7 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
 
     log.AppendLog(i18n::GetString(11999, "Check files: "));
     flags.filesMissing = CheckFiles(state, machine.files);
-    machine.registry.CloseKey(currentVersion);
+    currentVersion.Close();
     log.AppendLog(ResultText(flags.filesMissing));
     log.AppendLog("\r\n");
     log.SetProgress(40);

@@ -12,8 +12,8 @@ namespace kestrove::runtime {
 namespace {
 
 using platform::RegistryAccess;
-using platform::RegistryKey;
-constexpr std::int32_t kOk = platform::kErrorSuccess;
+using platform::ScopedKey;
+constexpr platform::RegistryResult kOk = platform::RegistryResult::Ok;
 
 void AppendResult(LogView& log, bool failed) {
     log.AppendLog(ResultText(failed));
@@ -35,14 +35,13 @@ void ReportMissingFiles(const RuntimeState& state, LogView& log) {
 // True when every step succeeded.
 bool RepairCsp(const RuntimeState& state, platform::Registry& registry) {
     bool ok = true;
-    RegistryKey key = 0;
-    if (registry.OpenKey(kCspKey, RegistryAccess::All, key) == kOk) {
-        registry.CloseKey(key);
-    } else if (registry.CreateKey(kCspKey, key) == kOk) {
-        registry.CloseKey(key);
-    } else {
+    ScopedKey key;
+    // Made sure of first, and closed, so that the writes below open it afresh.
+    if (registry.OpenKey(kCspKey, RegistryAccess::All, key) != kOk &&
+        registry.CreateKey(kCspKey, key) != kOk) {
         ok = false;
     }
+    key.Close();
 
     if (registry.OpenKey(kCspKey, RegistryAccess::All, key) != kOk) return false;
     // Never register a cut-off module path: with no whole path the value is left alone and
@@ -56,17 +55,14 @@ bool RepairCsp(const RuntimeState& state, platform::Registry& registry) {
     if (registry.SetValue(key, kSignatureValue, platform::kRegBinary, signature) != kOk) ok = false;
     const std::vector<std::uint8_t> type = {1, 0, 0, 0};
     if (registry.SetValue(key, kTypeValue, platform::kRegDword, type) != kOk) ok = false;
-    registry.CloseKey(key);
     return ok;
 }
 
 bool RegisterDaemon(const std::string& daemonPath, platform::Registry& registry) {
-    RegistryKey key = 0;
+    ScopedKey key;
     if (registry.OpenKey(kRunKey, RegistryAccess::All, key) != kOk) return false;
-    const bool ok = registry.SetValue(key, kDaemonValue, platform::kRegSz,
-                                      platform::RegistryStringData(daemonPath)) == kOk;
-    registry.CloseKey(key);
-    return ok;
+    return registry.SetValue(key, kDaemonValue, platform::kRegSz,
+                             platform::RegistryStringData(daemonPath)) == kOk;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "runtime/RuntimeInventory.h"
 
+#include "common/Path.h"
+
 namespace kestrove::runtime {
 
 RuntimeFileTable DefaultRuntimeFiles() {
@@ -22,7 +24,7 @@ RuntimeFileTable DefaultRuntimeFiles() {
 }
 
 std::optional<std::string> FittingPath(std::string text) {
-    if (text.size() > kMaxPathLength) return std::nullopt;
+    if (text.size() > common::kMaxPathLength) return std::nullopt;
     return text;
 }
 

@@ -42,9 +42,6 @@ inline constexpr char kCspModule[] = "tarnp11v211_s.dll";
 inline constexpr char kDaemonExecutable[] = "certd_tarn.exe";
 inline constexpr char kRuntimeFolderName[] = "tarn_corvane";
 
-// The longest path a 260-character buffer holds, terminator excluded.
-inline constexpr std::size_t kMaxPathLength = 259;
-
 // `text` when it fits a path buffer, else nothing: a cut-off path would name another place.
 std::optional<std::string> FittingPath(std::string text);
 // folder + "\" + name, when the folder is known and the result fits.

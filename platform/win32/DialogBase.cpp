@@ -2,26 +2,51 @@
 
 namespace kestrove::platform {
 
+namespace {
+// What a dialog procedure caught and has not yet been thrown again. There is one user-interface
+// thread, and the first exception wins: the ones after it only come from unwinding dialogs.
+std::exception_ptr pendingException;
+}  // namespace
+
 DialogBase::DialogBase(int resourceId, HWND parent) : resourceId(resourceId), parent(parent) {}
 
-DialogBase::~DialogBase() {
-    if (window != nullptr && IsWindow(window)) {
-        SetWindowLongPtrA(window, DWLP_USER, 0);
-        DestroyWindow(window);
+DialogBase::~DialogBase() { DestroyOwnWindow(); }
+
+void DialogBase::RethrowPending() {
+    if (pendingException) std::rethrow_exception(std::exchange(pendingException, nullptr));
+}
+
+HWND DialogBase::CreateWindowFromResource() {
+    return CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), parent,
+                              StaticProc, reinterpret_cast<LPARAM>(this));
+}
+
+void DialogBase::DestroyOwnWindow() {
+    if (window == nullptr) return;
+    HWND closing = window;
+    window = nullptr;
+    // Detached first, so that the messages of its destruction reach no handler of ours.
+    if (IsWindow(closing)) {
+        SetWindowLongPtrA(closing, DWLP_USER, 0);
+        DestroyWindow(closing);
     }
 }
 
 INT_PTR DialogBase::DoModal() {
+    modal = true;
     ended = false;
     result = -1;
     const bool parentWasEnabled = parent != nullptr && IsWindowEnabled(parent);
-    HWND created = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId),
-                                      parent, StaticProc, reinterpret_cast<LPARAM>(this));
-    if (created == nullptr) return -1;
+    HWND created = CreateWindowFromResource();
+    if (created == nullptr || pendingException) {
+        DestroyOwnWindow();
+        RethrowPending();
+        return -1;
+    }
     if (parentWasEnabled) EnableWindow(parent, FALSE);
 
     MSG message;
-    while (!ended) {
+    while (!ended && !pendingException) {
         const BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got == 0) {
             // WM_QUIT belongs to whoever runs the outer loop; hand it back.
@@ -37,15 +62,21 @@ INT_PTR DialogBase::DoModal() {
     }
 
     if (parentWasEnabled) EnableWindow(parent, TRUE);
-    if (window != nullptr) {
-        HWND closing = window;
-        window = nullptr;
-        SetWindowLongPtrA(closing, DWLP_USER, 0);
-        DestroyWindow(closing);
-    }
+    DestroyOwnWindow();
     if (parent != nullptr) SetActiveWindow(parent);
+    RethrowPending();
     return result;
 }
+
+bool DialogBase::Create() {
+    modal = false;
+    if (window != nullptr) return true;
+    if (CreateWindowFromResource() == nullptr || window == nullptr) return false;
+    ShowWindow(window, SW_SHOW);
+    return true;
+}
+
+void DialogBase::Destroy() { DestroyOwnWindow(); }
 
 bool DialogBase::PressDefaultOnReturnInMultilineEdit(const MSG& message) {
     if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return false;
@@ -66,6 +97,10 @@ bool DialogBase::PressDefaultOnReturnInMultilineEdit(const MSG& message) {
 
 void DialogBase::EndDialog(INT_PTR value) {
     result = value;
+    if (!modal) {
+        DestroyOwnWindow();
+        return;
+    }
     ended = true;
     // Wake the loop in case this came from outside a message handler.
     if (window != nullptr) PostMessageA(window, WM_NULL, 0, 0);
@@ -108,7 +143,14 @@ INT_PTR CALLBACK DialogBase::StaticProc(HWND window, UINT message, WPARAM wParam
         self = reinterpret_cast<DialogBase*>(GetWindowLongPtrA(window, DWLP_USER));
     }
     if (self == nullptr) return FALSE;
-    return self->WindowProc(message, wParam, lParam);
+    try {
+        return self->WindowProc(message, wParam, lParam);
+    } catch (...) {
+        if (!pendingException) pendingException = std::current_exception();
+        // Nothing more of this dialog's handlers runs; its owner's loop ends it.
+        SetWindowLongPtrA(window, DWLP_USER, 0);
+        return FALSE;
+    }
 }
 
 }  // namespace kestrove::platform

@@ -1,9 +1,18 @@
 #pragma once
 // A small base for our dialogs: a static procedure finds the object, and a switch calls the
-// virtual handlers. DoModal runs its own modal loop so that a dialog can look at keyboard
-// messages before the dialog manager does (the main dialog swallows Esc there).
+// virtual handlers. A dialog runs either modally (DoModal, with its own loop, so that a dialog
+// can look at keyboard messages before the dialog manager does) or modelessly (Create, on
+// whatever loop the caller runs). The two differ only in how they end: EndDialog leaves the
+// modal loop, or destroys the modeless window.
+//
+// No C++ exception may unwind through the system's frames that call a dialog procedure, so
+// the static procedure catches whatever a handler throws and keeps it; the modal loop that
+// dispatched the message then ends, closes its window and throws it again in our own frames.
 
 #include <windows.h>
+
+#include <exception>
+#include <utility>
 
 namespace kestrove::platform {
 
@@ -15,12 +24,22 @@ class DialogBase {
     DialogBase& operator=(const DialogBase&) = delete;
 
     // Creates the dialog from its resource, disables the parent while it runs, and returns
-    // the result given to EndDialog, or -1 when the dialog could not be created.
+    // the result given to EndDialog, or -1 when the dialog could not be created. Throws what
+    // a handler of this dialog (or of a window it dispatched for) threw, after closing it.
     INT_PTR DoModal();
+    // Creates the dialog modelessly and shows it; false when it could not be created. It
+    // lives until EndDialog, Destroy or this object's end.
+    bool Create();
+    // Modal: leaves the loop with `result`. Modeless: destroys the window.
     void EndDialog(INT_PTR result);
+    void Destroy();
 
     HWND Handle() const { return window; }
     HWND Item(int id) const { return GetDlgItem(window, id); }
+
+    // Throws, once, what a dialog procedure caught since the last call; for code that runs
+    // a message loop of its own.
+    static void RethrowPending();
 
   protected:
     // Return TRUE to let the dialog manager focus the first tab stop.
@@ -38,12 +57,15 @@ class DialogBase {
     // the default button, IDOK when there is none; Wine's edit control does nothing then.
     // Doing it here gives the same behaviour on both.
     bool PressDefaultOnReturnInMultilineEdit(const MSG& message);
+    HWND CreateWindowFromResource();
+    void DestroyOwnWindow();
 
     static INT_PTR CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     int resourceId;
     HWND parent;
     HWND window = nullptr;
+    bool modal = false;
     bool ended = false;
     INT_PTR result = -1;
 };

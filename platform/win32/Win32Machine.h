@@ -1,33 +1,26 @@
 #pragma once
-// The real registry, file system and process list.
+// The one real machine of the process: it owns the Win32 implementations of every platform
+// interface. The entry point makes one and hands out its view (see platform/Machine.h).
 
-#include "platform/FileSystem.h"
-#include "platform/Processes.h"
-#include "platform/Registry.h"
+#include "platform/Machine.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Processes.h"
+#include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Session.h"
+#include "platform/win32/Win32WindowTree.h"
 
 namespace kestrove::platform {
 
-class Win32Registry final : public Registry {
+class Win32Machine {
   public:
-    std::int32_t OpenKey(const std::string& path, RegistryAccess access, RegistryKey& key) override;
-    std::int32_t CreateKey(const std::string& path, RegistryKey& key) override;
-    std::int32_t QueryValue(RegistryKey key, const std::string& name, std::size_t capacity,
-                            std::vector<std::uint8_t>& data) override;
-    std::int32_t SetValue(RegistryKey key, const std::string& name, std::uint32_t type,
-                          const std::vector<std::uint8_t>& data) override;
-    void CloseKey(RegistryKey key) override;
-};
+    Machine View() { return Machine{session, registry, files, processes, windows}; }
 
-class Win32FileSystem final : public FileSystem {
-  public:
-    bool PathExists(const std::string& path) override;
-    std::optional<std::string> SystemDirectory() override;
-};
-
-class Win32Processes final : public Processes {
-  public:
-    bool ListExecutableNames(std::vector<std::string>& names) override;
-    bool Start(const std::string& path) override;
+  private:
+    Win32Session session;
+    Win32Registry registry;
+    Win32FileSystem files;
+    Win32Processes processes;
+    Win32WindowTree windows;
 };
 
 }  // namespace kestrove::platform

@@ -4,6 +4,7 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include "common/Path.h"
 #include "platform/ModulePath.h"
 
 namespace kestrove::platform {
@@ -43,7 +44,7 @@ bool Win32Session::ReadTokenElevation(TokenHandle token, std::uint32_t& elevatio
 void Win32Session::CloseToken(TokenHandle token) { CloseHandle(reinterpret_cast<HANDLE>(token)); }
 
 std::optional<std::string> Win32Session::ExecutablePath() {
-    char buffer[kPathBufferSize] = {};
+    char buffer[common::kMaxPath] = {};
     const DWORD returned = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
     return WholeModulePath(buffer, sizeof(buffer), returned);
 }
@@ -81,11 +82,6 @@ MutexOutcome Win32Session::CreateNamedMutex(const std::string& name) {
 void Win32Session::PostBroadcast(std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam) {
     PostMessageA(HWND_BROADCAST, message, wParam, lParam);
-}
-
-Session& ProcessSession() {
-    static Win32Session session;
-    return session;
 }
 
 }  // namespace kestrove::platform

@@ -56,9 +56,4 @@ std::string Win32WindowTree::ClassName(WindowRef window, std::size_t capacity) {
     return std::string(buffer.data(), std::min<std::size_t>(length, capacity - 1));
 }
 
-WindowTree& ProcessWindows() {
-    static Win32WindowTree windows;
-    return windows;
-}
-
 }  // namespace kestrove::platform

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/win32/Win32Machine.h"
+#include "platform/win32/Win32Processes.h"
 #include "runtime/CspSignature.h"
 
 namespace kestrove::e2e {

@@ -1,3 +1,4 @@
+#include "common/Path.h"
 #include "tests/e2e/GuiDriver.h"
 
 namespace kestrove::e2e {
@@ -22,8 +23,7 @@ std::string ProbePath() {
     char path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
     if (length == 0 || length >= sizeof(path)) return {};
-    std::string result(path, length);
-    return result.substr(0, result.rfind('\\') + 1) + "menu_probe.dll";
+    return common::FolderWithBackslash(std::string(path, length)) + "menu_probe.dll";
 }
 
 }  // namespace

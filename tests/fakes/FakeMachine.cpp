@@ -37,54 +37,66 @@ const FakeRegistry::Value* FakeRegistry::Find(const std::string& key,
     return v == k->second.end() ? nullptr : &v->second;
 }
 
-std::int32_t FakeRegistry::OpenKey(const std::string& path, platform::RegistryAccess access,
-                                   platform::RegistryKey& key) {
+platform::RegistryResult FakeRegistry::OpenKey(const std::string& path,
+                                               platform::RegistryAccess access,
+                                               platform::ScopedKey& key) {
+    key.Close();
     const std::string folded = Fold(path);
     for (const std::string& blocked : unopenable) {
-        if (Fold(blocked) == folded) return platform::kErrorAccessDenied;
+        if (Fold(blocked) == folded) return platform::RegistryResult::Denied;
     }
     if (access == platform::RegistryAccess::All) {
         for (const std::string& blocked : readOnly) {
-            if (Fold(blocked) == folded) return platform::kErrorAccessDenied;
+            if (Fold(blocked) == folded) return platform::RegistryResult::Denied;
         }
     }
-    if (keys.count(folded) == 0) return platform::kErrorFileNotFound;
-    key = nextHandle++;
-    handles[key] = path;
+    if (keys.count(folded) == 0) return platform::RegistryResult::NotFound;
+    handles[nextHandle] = path;
     ++openKeys;
-    return platform::kErrorSuccess;
+    key = platform::ScopedKey(*this, nextHandle++);
+    return platform::RegistryResult::Ok;
 }
 
-std::int32_t FakeRegistry::CreateKey(const std::string& path, platform::RegistryKey& key) {
-    if (createFails) return platform::kErrorAccessDenied;
+platform::RegistryResult FakeRegistry::CreateKey(const std::string& path,
+                                                 platform::ScopedKey& key) {
+    key.Close();
+    if (createFails) return platform::RegistryResult::Denied;
     keys[Fold(path)];
-    key = nextHandle++;
-    handles[key] = path;
+    handles[nextHandle] = path;
     ++openKeys;
-    return platform::kErrorSuccess;
+    key = platform::ScopedKey(*this, nextHandle++);
+    return platform::RegistryResult::Ok;
 }
 
-std::int32_t FakeRegistry::QueryValue(platform::RegistryKey key, const std::string& name,
-                                      std::size_t capacity, std::vector<std::uint8_t>& data) {
-    const auto& values = keys.at(Fold(handles.at(key)));
+const std::string& FakeRegistry::PathOf(const platform::ScopedKey& key) const {
+    // A key that is not open here is a bug in the caller; at() makes the test fail loudly.
+    return handles.at(key.Handle());
+}
+
+platform::RegistryResult FakeRegistry::QueryValue(const platform::ScopedKey& key,
+                                                  const std::string& name, std::size_t capacity,
+                                                  platform::RegistryValue& value) {
+    const auto& values = keys.at(Fold(PathOf(key)));
     auto v = values.find(name);
-    if (v == values.end()) return platform::kErrorFileNotFound;
-    if (v->second.data.size() > capacity) return platform::kErrorMoreData;
-    data = v->second.data;
-    return platform::kErrorSuccess;
+    if (v == values.end()) return platform::RegistryResult::NotFound;
+    if (v->second.data.size() > capacity) return platform::RegistryResult::TooLarge;
+    value.type = v->second.type;
+    value.data = v->second.data;
+    return platform::RegistryResult::Ok;
 }
 
-std::int32_t FakeRegistry::SetValue(platform::RegistryKey key, const std::string& name,
-                                    std::uint32_t type, const std::vector<std::uint8_t>& data) {
-    if (unwritableValues.count(name) != 0) return platform::kErrorAccessDenied;
-    const std::string& path = handles.at(key);
+platform::RegistryResult FakeRegistry::SetValue(const platform::ScopedKey& key,
+                                                const std::string& name, std::uint32_t type,
+                                                const std::vector<std::uint8_t>& data) {
+    const std::string& path = PathOf(key);
+    if (unwritableValues.count(name) != 0) return platform::RegistryResult::Denied;
     keys[Fold(path)][name] = Value{type, data};
     writes.push_back(Write{path, name, Value{type, data}});
-    return platform::kErrorSuccess;
+    return platform::RegistryResult::Ok;
 }
 
-void FakeRegistry::CloseKey(platform::RegistryKey key) {
-    if (handles.erase(key) != 0) --openKeys;
+void FakeRegistry::CloseKey(platform::RegistryHandle handle) {
+    if (handles.erase(handle) != 0) --openKeys;
 }
 
 bool FakeProcesses::ListExecutableNames(std::vector<std::string>& names) {

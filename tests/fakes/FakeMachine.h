@@ -15,11 +15,7 @@ namespace kestrove::fakes {
 
 class FakeRegistry : public platform::Registry {
   public:
-    struct Value {
-        std::uint32_t type;
-        std::vector<std::uint8_t> data;
-        bool operator==(const Value&) const = default;
-    };
+    using Value = platform::RegistryValue;
     struct Write {
         std::string key, name;
         Value value;
@@ -44,20 +40,25 @@ class FakeRegistry : public platform::Registry {
     std::vector<Write> writes;
     int openKeys = 0;
 
-    std::int32_t OpenKey(const std::string& path, platform::RegistryAccess access,
-                         platform::RegistryKey& key) override;
-    std::int32_t CreateKey(const std::string& path, platform::RegistryKey& key) override;
-    std::int32_t QueryValue(platform::RegistryKey key, const std::string& name,
-                            std::size_t capacity, std::vector<std::uint8_t>& data) override;
-    std::int32_t SetValue(platform::RegistryKey key, const std::string& name, std::uint32_t type,
-                          const std::vector<std::uint8_t>& data) override;
-    void CloseKey(platform::RegistryKey key) override;
+    platform::RegistryResult OpenKey(const std::string& path, platform::RegistryAccess access,
+                                     platform::ScopedKey& key) override;
+    platform::RegistryResult CreateKey(const std::string& path, platform::ScopedKey& key) override;
+    platform::RegistryResult QueryValue(const platform::ScopedKey& key, const std::string& name,
+                                        std::size_t capacity,
+                                        platform::RegistryValue& value) override;
+    platform::RegistryResult SetValue(const platform::ScopedKey& key, const std::string& name,
+                                      std::uint32_t type,
+                                      const std::vector<std::uint8_t>& data) override;
+
+  protected:
+    void CloseKey(platform::RegistryHandle handle) override;
 
   private:
     static std::string Fold(const std::string& path);
+    const std::string& PathOf(const platform::ScopedKey& key) const;
     std::map<std::string, std::map<std::string, Value>> keys;  // folded path -> values
-    std::map<platform::RegistryKey, std::string> handles;
-    platform::RegistryKey nextHandle = 0x100;
+    std::map<platform::RegistryHandle, std::string> handles;
+    platform::RegistryHandle nextHandle = 0x100;
 };
 
 class FakeFileSystem : public platform::FileSystem {

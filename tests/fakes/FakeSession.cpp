@@ -72,13 +72,4 @@ bool FakeSession::Called(const std::string& prefix) const {
     return false;
 }
 
-FakeSession& ProcessFakeSession() {
-    static FakeSession session;
-    return session;
-}
-
 }  // namespace kestrove::fakes
-
-namespace kestrove::platform {
-Session& ProcessSession() { return fakes::ProcessFakeSession(); }
-}  // namespace kestrove::platform

@@ -41,7 +41,4 @@ class FakeSession : public platform::Session {
     bool Called(const std::string& prefix) const;
 };
 
-// The fake that native tests get as the process session; tests reset it as they need.
-FakeSession& ProcessFakeSession();
-
 }  // namespace kestrove::fakes

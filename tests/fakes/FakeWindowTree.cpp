@@ -52,10 +52,3 @@ std::string FakeWindowTree::ClassName(platform::WindowRef window, std::size_t ca
 }
 
 }  // namespace kestrove::fakes
-
-namespace kestrove::platform {
-WindowTree& ProcessWindows() {
-    static fakes::FakeWindowTree windows;
-    return windows;
-}
-}  // namespace kestrove::platform

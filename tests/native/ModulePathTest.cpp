@@ -4,13 +4,14 @@
 
 #include <cstring>
 
+#include "common/Path.h"
 #include "platform/ModulePath.h"
 
 namespace kestrove::platform {
 namespace {
 
 TEST(ModulePath, AcceptsOnlyAWholeTerminatedPath) {
-    char buffer[kPathBufferSize];
+    char buffer[common::kMaxPath];
 
     std::memset(buffer, 0, sizeof buffer);
     std::strcpy(buffer, "C:\\Tools\\Kestrove.exe");
@@ -20,7 +21,7 @@ TEST(ModulePath, AcceptsOnlyAWholeTerminatedPath) {
 
     // The longest path that fits: 259 characters and the terminator.
     std::memset(buffer, 'a', sizeof buffer);
-    buffer[kPathBufferSize - 1] = '\0';
+    buffer[common::kMaxPath - 1] = '\0';
     EXPECT_EQ(WholeModulePath(buffer, sizeof buffer, 259)->size(), 259u);
 
     // Older Windows: the whole buffer filled, no terminator, the capacity returned.
@@ -29,7 +30,7 @@ TEST(ModulePath, AcceptsOnlyAWholeTerminatedPath) {
     // A count below the capacity but no terminator in the buffer: not trusted either.
     EXPECT_EQ(WholeModulePath(buffer, sizeof buffer, 100), std::nullopt);
     // Newer Windows: cut, terminated at the last byte, the capacity returned.
-    buffer[kPathBufferSize - 1] = '\0';
+    buffer[common::kMaxPath - 1] = '\0';
     EXPECT_EQ(WholeModulePath(buffer, sizeof buffer, 260), std::nullopt);
 }
 

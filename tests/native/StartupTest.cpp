@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/ToolApp.h"
-#include "i18n/ExecutablePath.h"
 #include "i18n/StringCatalog.h"
 #include "tests/fakes/FakeMachine.h"
 #include "tests/fakes/FakeSession.h"

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "i18n/ExecutablePath.h"
 #include "tests/native/CatalogFixture.h"
 
 namespace kestrove::i18n {
@@ -134,14 +133,6 @@ TEST(LanguageFilePath, ComposesFolderNameAndUnsignedIdentifier) {
               "C:\\Tools\\lang\\Kestrove_4294967291.lng");
     EXPECT_EQ(FormatKey(12015), "12015");
     EXPECT_EQ(FormatKey(-7), "-7");
-}
-
-TEST(SplitExecutablePath, FolderAndBaseName) {
-    EXPECT_EQ(SplitExecutablePath("C:\\App\\Tool.beta.exe")->folder, "C:\\App");
-    EXPECT_EQ(SplitExecutablePath("C:\\App\\Tool.beta.exe")->baseName, "Tool.beta");
-    EXPECT_EQ(SplitExecutablePath("C:\\App\\Tool")->baseName, "Tool");
-    EXPECT_EQ(SplitExecutablePath("Tool.exe"), std::nullopt);
-    EXPECT_EQ(SplitExecutablePath(""), std::nullopt);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <functional>
 
-#include "app/MainDialog.h"
+#include "app/win32/MainDialog.h"
 #include "i18n/StringCatalog.h"
 #include "i18n/TranslateDialog.h"
-#include "platform/Session.h"
+#include "platform/win32/Win32Machine.h"
 #include "res/resource.h"
 
 namespace kestrove::app {
@@ -22,11 +22,13 @@ std::string Text(HWND window) {
     return buffer;
 }
 
+platform::Win32Machine win32;
+
 // Runs the real main dialog and calls `check` once it is initialised, then ends it.
 class ProbedMainDialog : public MainDialog {
   public:
     explicit ProbedMainDialog(std::function<void(ProbedMainDialog&)> check)
-        : MainDialog(0), check(std::move(check)) {}
+        : MainDialog(win32.View(), 0), check(std::move(check)) {}
 
   protected:
     BOOL OnInitDialog() override {
@@ -43,7 +45,7 @@ class ProbedMainDialog : public MainDialog {
 class MainDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        catalog = &i18n::StringCatalog::ResetInstance(platform::ProcessSession());
+        catalog = &i18n::StringCatalog::ResetInstance(win32.View().session);
         char temp[MAX_PATH] = {};
         GetTempPathA(sizeof(temp), temp);
         folder = std::string(temp) + "kestrove-lang-" + std::to_string(GetCurrentProcessId());
@@ -146,12 +148,14 @@ TEST_F(MainDialogTest, AppendLogAlwaysAddsAtTheVeryEnd) {
 }
 
 TEST(TranslateDialogWin32, NullAndDestroyedWindowsAreIgnored) {
-    i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(platform::ProcessSession());
-    i18n::TranslateDialog(0, IDD_MAIN);
+    const platform::Machine machine = win32.View();
+    i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(machine.session);
+    i18n::TranslateDialog(catalog, machine.windows, 0, IDD_MAIN);
     HWND window =
         CreateWindowExA(0, "STATIC", "x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     DestroyWindow(window);
-    i18n::TranslateDialog(reinterpret_cast<platform::WindowRef>(window), IDD_MAIN);
+    i18n::TranslateDialog(catalog, machine.windows, reinterpret_cast<platform::WindowRef>(window),
+                          IDD_MAIN);
     EXPECT_FALSE(catalog.LoadAttempted());
 }
 

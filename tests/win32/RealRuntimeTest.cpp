@@ -10,7 +10,7 @@
 #include <string>
 
 #include "i18n/StringCatalog.h"
-#include "platform/Session.h"
+#include "platform/win32/Win32Machine.h"
 #include "runtime/CheckStatus.h"
 #include "runtime/RepairRuntime.h"
 
@@ -32,20 +32,20 @@ class RealRuntime : public ::testing::Test {
         if (value == nullptr) GTEST_SKIP() << "needs a prefix seeded by runtime-scenario.sh";
         seed = value;
         // English texts: a folder with no language file in it.
-        i18n::StringCatalog& catalog =
-            i18n::StringCatalog::ResetInstance(platform::ProcessSession());
+        i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(win32.View().session);
         catalog.SetLanguageFolder("C:\\no-such-folder");
         catalog.SetBaseName("Kestrove");
     }
     RuntimeMachine Machine() {
-        return RuntimeMachine{platform::ProcessRegistry(), platform::ProcessFileSystem(),
-                              platform::ProcessProcesses()};
+        const platform::Machine machine = win32.View();
+        return RuntimeMachine{machine.registry, machine.files, machine.processes};
     }
     bool DaemonListed() {
         std::vector<std::string> names;
-        return platform::ProcessProcesses().ListExecutableNames(names) &&
+        return win32.View().processes.ListExecutableNames(names) &&
                std::find(names.begin(), names.end(), "certd_tarn.exe") != names.end();
     }
+    platform::Win32Machine win32;
     std::string seed;
 };
 

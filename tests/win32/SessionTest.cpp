@@ -7,7 +7,7 @@
 #include "app/ToolApp.h"
 #include "i18n/StringCatalog.h"
 #include "platform/Registry.h"
-#include "platform/win32/Win32Session.h"
+#include "platform/win32/Win32Machine.h"
 
 namespace kestrove::platform {
 namespace {
@@ -57,11 +57,13 @@ class RecordingShell : public app::StartupShell {
 // Wine runs programs elevated, so start-up goes straight on; the second start in the same
 // session finds the mutex and hands over.
 TEST(Win32Startup, FirstRunsTheDialogSecondHandsOver) {
-    i18n::StringCatalog::ResetInstance(ProcessSession());
+    Win32Machine win32;
+    const Machine machine = win32.View();
+    i18n::StringCatalog::ResetInstance(machine.session);
     RecordingShell shell;
-    app::ToolApp first(ProcessSession(), ProcessRegistry(), shell);
+    app::ToolApp first(machine.session, machine.registry, shell);
     EXPECT_EQ(first.Run(), app::StartupEnding::DialogClosed);
-    app::ToolApp second(ProcessSession(), ProcessRegistry(), shell);
+    app::ToolApp second(machine.session, machine.registry, shell);
     EXPECT_EQ(second.Run(), app::StartupEnding::SecondInstance);
     EXPECT_EQ(shell.dialogs, 1);
     EXPECT_EQ(second.activationMessage, first.activationMessage);

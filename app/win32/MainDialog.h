@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Machine.h"
 #include "platform/win32/DialogBase.h"
 #include "runtime/LogView.h"
 #include "runtime/RuntimeMachine.h"
@@ -17,7 +18,8 @@ namespace kestrove::app {
 
 class MainDialog : public platform::DialogBase, public runtime::LogView {
   public:
-    explicit MainDialog(std::uint32_t activationMessage, HWND parent = nullptr);
+    // The operations reach the machine only through `machine`, which outlives the dialog.
+    MainDialog(platform::Machine machine, std::uint32_t activationMessage, HWND parent = nullptr);
     ~MainDialog() override;
 
     // Appends `text` at the very end of the log pane, whatever the user selected there.
@@ -25,7 +27,6 @@ class MainDialog : public platform::DialogBase, public runtime::LogView {
     void ClearLog() override;
     void SetProgress(int position) override;
 
-    std::string lineText;
     std::string captionText;
     // The health flags, folders and file table of the last status check, for the repair.
     runtime::RuntimeState health;
@@ -42,8 +43,9 @@ class MainDialog : public platform::DialogBase, public runtime::LogView {
     void Activate();
     bool OnPaint();
     void FocusControl(int id);
-    runtime::RuntimeMachine Machine() const;
+    runtime::RuntimeMachine Runtime() const;
 
+    platform::Machine machine;
     std::uint32_t activationMessage;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;

@@ -1,6 +1,7 @@
-#include "app/MainDialog.h"
+#include "app/win32/MainDialog.h"
 
 #include "app/MainDialogRules.h"
+#include "app/ToolApp.h"
 
 #include <commctrl.h>
 
@@ -17,8 +18,8 @@ constexpr WPARAM kEndOfAnyText = 0x9FFFF;  // beyond anything the edit control h
 constexpr UINT kStatusCheckDelayMs = 500;
 }  // namespace
 
-MainDialog::MainDialog(std::uint32_t activationMessage, HWND parent)
-    : DialogBase(IDD_MAIN, parent), activationMessage(activationMessage) {
+MainDialog::MainDialog(platform::Machine machine, std::uint32_t activationMessage, HWND parent)
+    : DialogBase(IDD_MAIN, parent), machine(machine), activationMessage(activationMessage) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
                                          GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
@@ -38,7 +39,8 @@ BOOL MainDialog::OnInitDialog() {
     logPane = Item(IDC_LOG);
     progressBar = Item(IDC_PROGRESS);
 
-    i18n::TranslateDialog(reinterpret_cast<platform::WindowRef>(Handle()), IDD_MAIN);
+    i18n::TranslateDialog(i18n::StringCatalog::Instance(), machine.windows,
+                          reinterpret_cast<platform::WindowRef>(Handle()), IDD_MAIN);
     AddAboutItem();
     SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
@@ -66,9 +68,8 @@ void MainDialog::SetProgress(int position) {
     SendMessageA(progressBar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-runtime::RuntimeMachine MainDialog::Machine() const {
-    return runtime::RuntimeMachine{platform::ProcessRegistry(), platform::ProcessFileSystem(),
-                                   platform::ProcessProcesses()};
+runtime::RuntimeMachine MainDialog::Runtime() const {
+    return runtime::RuntimeMachine{machine.registry, machine.files, machine.processes};
 }
 
 void MainDialog::FocusControl(int id) {
@@ -79,7 +80,7 @@ bool MainDialog::OnTimer(UINT_PTR id) {
     if (id != IDT_STATUS_CHECK) return false;
     // One check per run of the tool.
     KillTimer(Handle(), IDT_STATUS_CHECK);
-    runtime::CheckStatus(health, Machine(), *this);
+    runtime::CheckStatus(health, Runtime(), *this);
     const RepairOffer offer = DecideRepairOffer(health.flags);
     EnableWindow(Item(IDC_REPAIR), offer.repairEnabled ? TRUE : FALSE);
     FocusControl(offer.focusControl);
@@ -92,7 +93,7 @@ bool MainDialog::OnCommand(WORD id, WORD code, HWND control) {
         return true;
     }
     if (code == BN_CLICKED && id == IDC_REPAIR) {
-        runtime::RepairRuntime(health, Machine(), *this);
+        runtime::RepairRuntime(health, Runtime(), *this);
         return true;
     }
     return DialogBase::OnCommand(id, code, control);
@@ -133,7 +134,9 @@ bool MainDialog::OnPaint() {
 }
 
 INT_PTR MainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (activationMessage != 0 && message == activationMessage && wParam == 1) Activate();
+    if (activationMessage != 0 && message == activationMessage && wParam == kActivationRequest) {
+        Activate();
+    }
 
     switch (message) {
         case WM_SYSCOMMAND:

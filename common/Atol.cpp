@@ -1,6 +1,6 @@
-#include "i18n/Atol.h"
+#include "common/Atol.h"
 
-namespace kestrove::i18n {
+namespace kestrove::common {
 
 namespace {
 bool IsCSpace(char c) {
@@ -24,4 +24,4 @@ std::int32_t Atol(std::string_view text) {
     return static_cast<std::int32_t>(magnitude);
 }
 
-}  // namespace kestrove::i18n
+}  // namespace kestrove::common

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kestrove::i18n {
+namespace kestrove::common {
 
 // Skips leading C-locale white space, takes an optional sign and the decimal digits up to
 // the first other byte; no digits give 0. Digits accumulate modulo 2^32, so an out-of-range
@@ -12,4 +12,4 @@ namespace kestrove::i18n {
 // Reads only the bytes of `text`: data without a terminator cannot run past its end.
 std::int32_t Atol(std::string_view text);
 
-}  // namespace kestrove::i18n
+}  // namespace kestrove::common

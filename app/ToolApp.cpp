@@ -83,7 +83,7 @@ StartupEnding ToolApp::Run() {
 
     SelectLanguage();
 
-    const std::string failureText = i18n::GetString(10000, "Can not initialize!");
+    const std::string failureText = i18n::GetString(text::CannotInitialize);
     activationMessage = session.RegisterMessage(kSingleInstanceName);
     if (activationMessage == 0) {
         shell.ShowError(failureText);

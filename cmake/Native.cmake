@@ -18,6 +18,7 @@ add_executable(native_tests
     tests/native/PathTest.cpp
     tests/native/RepairRuntimeTest.cpp
     tests/native/ScopedKeyTest.cpp
+    tests/native/ShippedLanguageFilesTest.cpp
     tests/native/StartupTest.cpp
     tests/native/StringCatalogTest.cpp
     tests/native/TranslateDialogTest.cpp
@@ -25,6 +26,8 @@ add_executable(native_tests
 )
 target_link_libraries(native_tests PRIVATE kestrove_fakes GTest::gtest GTest::gmock
                       GTest::gtest_main)
+# The shipped language files are read from the source tree.
+target_compile_definitions(native_tests PRIVATE KESTROVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 
 # Benchmarks: built with the tree, run by scripts/bench-runtime.sh, never by the tests.

@@ -64,6 +64,10 @@ std::string StringCatalog::GetString(std::int32_t identifier, const std::string&
     return value;
 }
 
+std::string StringCatalog::GetString(const Text& text) {
+    return GetString(text.id, std::string(text.english));
+}
+
 void StringCatalog::EnsureLoadAttempted() {
     if (!loaded && !loadAttempted) Load();
 }
@@ -138,5 +142,7 @@ bool StringCatalog::LoadFile(const std::string& path) {
 std::string GetString(std::int32_t identifier, const std::string& defaultText) {
     return StringCatalog::Instance().GetString(identifier, defaultText);
 }
+
+std::string GetString(const Text& text) { return StringCatalog::Instance().GetString(text); }
 
 }  // namespace kestrove::i18n

@@ -1,12 +1,13 @@
 #pragma once
 // The process-wide catalogue of user-visible texts. Every text is fetched by its numeric
-// identifier together with the English default of its call site; the catalogue loads at most
-// one language file, lazily, at the first lookup, and falls back to the defaults silently.
+// identifier together with its English default (named in i18n/Texts.h); the catalogue loads at
+// most one language file, lazily, at the first lookup, and falls back to the defaults silently.
 
 #include <cstdint>
 #include <string>
 
 #include "i18n/LanguageFile.h"
+#include "i18n/Texts.h"
 
 namespace kestrove::platform {
 class Session;
@@ -47,6 +48,8 @@ class StringCatalog {
 
     // The language's text for `identifier`, or a copy of `defaultText`. Triggers the one load.
     std::string GetString(std::int32_t identifier, const std::string& defaultText);
+    // The language's text for a text of the table, or its English default.
+    std::string GetString(const Text& text);
 
     // Runs the one-time load if it has not been attempted yet.
     void EnsureLoadAttempted();
@@ -86,5 +89,6 @@ class StringCatalog {
 
 // Shorthand for StringCatalog::Instance().GetString.
 std::string GetString(std::int32_t identifier, const std::string& defaultText);
+std::string GetString(const Text& text);
 
 }  // namespace kestrove::i18n

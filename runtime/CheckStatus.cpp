@@ -91,7 +91,7 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
     ScopedKey currentVersion;
     if (machine.registry.OpenKey(kCurrentVersionKey, RegistryAccess::Query, currentVersion) !=
         RegistryResult::Ok) {
-        log.AppendLog(i18n::GetString(12001, "Check status failed!"));
+        log.AppendLog(i18n::GetString(text::CheckFailed));
         return;
     }
     // An unreadable "ProgramFilesDir" leaves the folder at the drive's root, as the runtime's
@@ -101,7 +101,7 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
             .value_or("");
     state.runtimeFolder = FittingPath(programFiles + "\\" + kRuntimeFolderName);
 
-    log.AppendLog(i18n::GetString(11999, "Check files: "));
+    log.AppendLog(i18n::GetString(text::CheckFiles));
     flags.filesMissing = CheckFiles(state, machine.files);
     currentVersion.Close();
     log.AppendLog(ResultText(flags.filesMissing));
@@ -109,14 +109,14 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
     log.SetProgress(40);
     log.AppendLog("\r\n");
 
-    log.AppendLog(i18n::GetString(11998, "Check CSP: "));
+    log.AppendLog(i18n::GetString(text::CheckCsp));
     flags.cspFaulty = CheckCsp(machine.registry);
     log.AppendLog(ResultText(flags.cspFaulty));
     log.AppendLog("\r\n");
     log.SetProgress(70);
     log.AppendLog("\r\n");
 
-    log.AppendLog(i18n::GetString(11997, "Check Certificates Daemon: "));
+    log.AppendLog(i18n::GetString(text::CheckDaemon));
     state.daemonPath = JoinPath(state.runtimeFolder, kDaemonExecutable);
     flags.daemonFaulty = CheckDaemon(state, machine);
 
@@ -125,9 +125,8 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
     log.AppendLog("\r\n");
     log.AppendLog("\r\n");
 
-    log.AppendLog(flags.NeedsRepair()
-                      ? i18n::GetString(12013, "Check status successfully! Need repair!")
-                      : i18n::GetString(12012, "Check status successfully! Need NOT repair!"));
+    log.AppendLog(flags.NeedsRepair() ? i18n::GetString(text::CheckRepairNeeded)
+                                      : i18n::GetString(text::CheckNoRepairNeeded));
     log.AppendLog("\r\n");
     log.SetProgress(100);
 }

@@ -23,12 +23,10 @@ void AppendResult(LogView& log, bool failed) {
 void ReportMissingFiles(const RuntimeState& state, LogView& log) {
     for (const RuntimeFile& file : state.files) {
         if (file.present) continue;
-        log.AppendLog(
-            i18n::SubstituteText(i18n::GetString(12002, "File %s is not exist!"), file.name));
+        log.AppendLog(i18n::SubstituteText(i18n::GetString(text::FileMissing), file.name));
         log.AppendLog("\r\n");
     }
-    log.AppendLog(
-        i18n::GetString(12017, "File(s) are not exist! Please reinstall USBKey runtime!"));
+    log.AppendLog(i18n::GetString(text::ReinstallRuntime));
     log.AppendLog("\r\n");
 }
 
@@ -76,14 +74,14 @@ void RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& 
     log.SetProgress(30);
 
     if (flags.cspFaulty) {
-        log.AppendLog(i18n::SubstituteText(i18n::GetString(12014, "Repair %s, "), "CSP"));
+        log.AppendLog(i18n::SubstituteText(i18n::GetString(text::RepairItem), "CSP"));
         AppendResult(log, !RepairCsp(state, machine.registry));
         flags.cspFaulty = false;
     }
     log.SetProgress(60);
 
     if (flags.daemonFaulty) {
-        log.AppendLog(i18n::GetString(12007, "Repair Certificates Daemon,"));
+        log.AppendLog(i18n::GetString(text::RepairDaemon));
         // Without a whole daemon path nothing is started and nothing is registered.
         if (state.daemonPath && !flags.daemonRunning) machine.processes.Start(*state.daemonPath);
         log.SetProgress(80);

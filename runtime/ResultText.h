@@ -8,7 +8,7 @@
 namespace kestrove::runtime {
 
 inline std::string ResultText(bool failed) {
-    return failed ? i18n::GetString(12016, "failed!") : i18n::GetString(12015, "successfully!");
+    return failed ? i18n::GetString(text::Failed) : i18n::GetString(text::Succeeded);
 }
 
 }  // namespace kestrove::runtime

@@ -27,7 +27,7 @@ MainDialog::MainDialog(platform::Machine machine, std::uint32_t activationMessag
     smallIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
                                               GetSystemMetrics(SM_CXSMICON),
                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    captionText = i18n::GetString(102, "Ostermere");
+    captionText = i18n::GetString(text::Caption);
 }
 
 MainDialog::~MainDialog() {
@@ -51,7 +51,7 @@ BOOL MainDialog::OnInitDialog() {
 void MainDialog::AddAboutItem() {
     HMENU menu = GetSystemMenu(Handle(), FALSE);
     if (menu == nullptr) return;
-    const std::string about = i18n::GetString(100, "About Ostermere");
+    const std::string about = i18n::GetString(text::About);
     if (about.empty()) return;
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());

@@ -43,6 +43,14 @@ TEST_F(StringCatalogTest, LoadedFileDecidesEachText) {
     EXPECT_EQ(catalog->LanguageName(), "Test");
 }
 
+TEST_F(StringCatalogTest, TableTextTakesTheFileTextOfItsKeyOrItsEnglish) {
+    WriteLanguageFile(1031, std::string(kSettings) + "[strings]\n11999=Dateien: \n");
+    UseFolder(1031);
+    EXPECT_EQ(catalog->GetString(text::CheckFiles), "Dateien: ");
+    EXPECT_EQ(catalog->GetString(text::CheckCsp), "Check CSP: ") << "no entry in the file";
+    EXPECT_EQ(GetString(text::RepairItem), "Repair %s, ") << "the process instance";
+}
+
 TEST_F(StringCatalogTest, UnusableFilesLeaveEveryTextAtItsDefault) {
     const std::string unusable[] = {
         "[settings]\nCodePage=1252\nLanguage=T\n",                    // no strings section

@@ -1,0 +1,138 @@
+#pragma once
+// Every text the program shows, by the identifier a language file keys it with and its
+// English default. Call sites name the text (i18n::GetString(text::CheckFiles)) instead of
+// repeating number and English, and a native test holds the shipped language files to this
+// table, so the English file cannot drift from the built-in texts and no translation can
+// miss a key.
+//
+// The English texts are exact, odd spellings ("charactor", "Repaire") and trailing blanks
+// included: the log appends the result right after the headings that end in a blank.
+
+#include <cstdint>
+#include <string_view>
+
+namespace kestrove::i18n {
+
+struct Text {
+    std::int32_t id;
+    std::string_view english;
+    // False where the English language file must leave the key out so that a window keeps
+    // the text its template gives it when that file is loaded.
+    bool inEnglishFile = true;
+};
+
+}  // namespace kestrove::i18n
+
+namespace kestrove::text {
+
+using i18n::Text;
+
+// Dialog captions and control texts. Dialog translation looks these keys up with the
+// control's current text as default; the English here is what the English file gives them.
+inline constexpr Text OkButton{1, "OK"};
+inline constexpr Text CancelButton{2, "Cancel"};
+// The About dialog's caption and the About item of the main window's system menu.
+inline constexpr Text About{100, "About Ostermere"};
+// The main dialog's caption key and the caption of every message box and of the confirmation.
+// Left out of the English file: there the main dialog keeps its template caption "Kestrove".
+inline constexpr Text Caption{.id = 102, .english = "Ostermere", .inEnglishFile = false};
+inline constexpr Text ConfirmationCaption{132, "Ostermere"};
+inline constexpr Text PinDialogCaption{133, "New PIN"};
+inline constexpr Text ExitButton{1001, "&Exit"};
+inline constexpr Text RepairButton{1004, "&Repaire"};
+inline constexpr Text InitializeButton{1005, "&Initialize"};
+inline constexpr Text AboutProgramName{1006, "Kestrove"};
+inline constexpr Text AboutVersion{1007, "Version 1.0"};
+inline constexpr Text AboutNotice{1008, "USBKey runtime check and token tools"};
+// The confirmation's warning, also the key of its text control.
+inline constexpr Text InitializeWarning{
+    1010,
+    "Warning: You've selected the initialization operation. This operation will delete all the "
+    "certificates in the USBKey and reset the USBKey name to default value. Once the operation "
+    "is done, there will be no way to recover!"};
+inline constexpr Text NewPinLabel{1011, "New PIN:"};
+inline constexpr Text ConfirmPinLabel{1012, "Confirm new PIN:"};
+
+// Start-up, token and PIN messages.
+inline constexpr Text CannotInitialize{10000, "Can not initialize!"};
+inline constexpr Text LoadModuleFailed{
+    10001, "Failed to load PKCS#11 library, please check your installation!"};
+inline constexpr Text GetFunctionListFailed{10002, "Failed to get function list!"};
+inline constexpr Text InitializeModuleFailed{10003, "Failed to Initialize PKCS#11 library!"};
+inline constexpr Text CannotConnectToken{
+    10004, "Can't Connect to Token. Make Sure You have inserted Token."};
+inline constexpr Text OutOfMemory{10005, "Can't allocate enough memory!"};
+inline constexpr Text PinLengthInvalid{
+    10007, "The length of the PIN you input is not valid. Check your PIN and try again !"};
+inline constexpr Text PinsDiffer{10008, "The new PINs are not identical. Please input again"};
+inline constexpr Text Initializing{10009, "Initializing...DO NOT remove the token!"};
+inline constexpr Text TokenInitialized{10010, "Token is initialized successfully!"};
+inline constexpr Text TokenInitializeFailed{10011, "Failed to initialize Token!"};
+inline constexpr Text PinForbidden{10012, "Please don't use 451307 as password!"};
+inline constexpr Text PinAllSame{10013, "Please don't use same charactor as password!"};
+inline constexpr Text PinConsecutive{10014, "Please don't use continuous charactor as password!"};
+
+// Status check and repair log.
+inline constexpr Text CheckDaemon{11997, "Check Certificates Daemon: "};
+inline constexpr Text CheckCsp{11998, "Check CSP: "};
+inline constexpr Text CheckFiles{11999, "Check files: "};
+inline constexpr Text CheckFailed{12001, "Check status failed!"};
+// Pattern: one %s, the missing file's name.
+inline constexpr Text FileMissing{12002, "File %s is not exist!"};
+inline constexpr Text RepairDaemon{12007, "Repair Certificates Daemon,"};
+inline constexpr Text CheckNoRepairNeeded{12012, "Check status successfully! Need NOT repair!"};
+inline constexpr Text CheckRepairNeeded{12013, "Check status successfully! Need repair!"};
+// Pattern: one %s, the item being repaired.
+inline constexpr Text RepairItem{12014, "Repair %s, "};
+inline constexpr Text Succeeded{12015, "successfully!"};
+inline constexpr Text Failed{12016, "failed!"};
+inline constexpr Text ReinstallRuntime{12017,
+                                       "File(s) are not exist! Please reinstall USBKey runtime!"};
+
+// Every text above: the list the language files are held to. A text named above but left out
+// here shows up there as a key unknown to the table.
+inline constexpr Text kAll[] = {
+    OkButton,
+    CancelButton,
+    About,
+    Caption,
+    ConfirmationCaption,
+    PinDialogCaption,
+    ExitButton,
+    RepairButton,
+    InitializeButton,
+    AboutProgramName,
+    AboutVersion,
+    AboutNotice,
+    InitializeWarning,
+    NewPinLabel,
+    ConfirmPinLabel,
+    CannotInitialize,
+    LoadModuleFailed,
+    GetFunctionListFailed,
+    InitializeModuleFailed,
+    CannotConnectToken,
+    OutOfMemory,
+    PinLengthInvalid,
+    PinsDiffer,
+    Initializing,
+    TokenInitialized,
+    TokenInitializeFailed,
+    PinForbidden,
+    PinAllSame,
+    PinConsecutive,
+    CheckDaemon,
+    CheckCsp,
+    CheckFiles,
+    CheckFailed,
+    FileMissing,
+    RepairDaemon,
+    CheckNoRepairNeeded,
+    CheckRepairNeeded,
+    RepairItem,
+    Succeeded,
+    Failed,
+    ReinstallRuntime,
+};
+
+}  // namespace kestrove::text

@@ -11,6 +11,7 @@ target_link_libraries(kestrove_fakes PUBLIC kestrove_core)
 
 add_executable(native_tests
     tests/native/ActivationPositionTest.cpp
+    tests/native/AtolTest.cpp
     tests/native/CheckStatusTest.cpp
     tests/native/FormatTextTest.cpp
     tests/native/LanguageFileTest.cpp

@@ -94,9 +94,9 @@ target_link_libraries(gui_driver PRIVATE kestrove_win32 gtest gtest_main shlwapi
 foreach(scenario
         Gui.MainDialogShowsTemplateTextsAndFocusOnExit
         Gui.EscapeLeavesTheDialogOpen
-        Gui.ExitEndsTheProcess
-        Gui.CloseBoxEndsTheProcess
-        Gui.EnterInLogPaneEndsTheDialog
+        Gui/GuiLeaving.EndsTheProcess/exit_button
+        Gui/GuiLeaving.EndsTheProcess/close_box
+        Gui/GuiLeaving.EndsTheProcess/enter_in_log_pane
         Gui.SecondStartActivatesTheFirst
         Gui.ActivationWithOtherWParamIsIgnored
         GuiRuntime.HealthyRuntimeNeedsNoRepair

@@ -52,29 +52,32 @@ TEST_F(Gui, EscapeLeavesTheDialogOpen) {
     EXPECT_TRUE(IsWindowVisible(dialog));
 }
 
-TEST_F(Gui, ExitEndsTheProcess) {
+// The three ways a person leaves the tool: the Exit button, the close box, and Enter in the
+// log pane (which presses the default button, as Windows' dialog manager does).
+struct Leaving {
+    const char* name;
+    void (*act)(HWND dialog);
+};
+
+const Leaving kLeavings[] = {
+    {"exit_button",
+     [](HWND dialog) { PostMessageA(GetDlgItem(dialog, IDC_EXIT), BM_CLICK, 0, 0); }},
+    {"close_box", [](HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    {"enter_in_log_pane", [](HWND dialog) { PostKey(GetDlgItem(dialog, IDC_LOG), VK_RETURN); }},
+};
+
+class GuiLeaving : public ProgramTest, public ::testing::WithParamInterface<Leaving> {};
+
+TEST_P(GuiLeaving, EndsTheProcess) {
     Program tool(path);
     HWND dialog = Start(tool);
     ASSERT_NE(dialog, nullptr);
-    PostMessageA(GetDlgItem(dialog, IDC_EXIT), BM_CLICK, 0, 0);
+    GetParam().act(dialog);
     EXPECT_TRUE(tool.WaitForExit(5000));
 }
 
-TEST_F(Gui, CloseBoxEndsTheProcess) {
-    Program tool(path);
-    HWND dialog = Start(tool);
-    ASSERT_NE(dialog, nullptr);
-    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(tool.WaitForExit(5000));
-}
-
-TEST_F(Gui, EnterInLogPaneEndsTheDialog) {
-    Program tool(path);
-    HWND dialog = Start(tool);
-    ASSERT_NE(dialog, nullptr);
-    PostKey(GetDlgItem(dialog, IDC_LOG), VK_RETURN);
-    EXPECT_TRUE(tool.WaitForExit(5000));
-}
+INSTANTIATE_TEST_SUITE_P(Gui, GuiLeaving, ::testing::ValuesIn(kLeavings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 RECT WindowRect(HWND window) {
     RECT rect{};

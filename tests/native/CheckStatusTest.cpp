@@ -31,7 +31,7 @@ const std::vector<std::string> kRuntimeFolderFiles = {"tarncertd_1028.lng", "tar
 struct CheckCase {
     const char* name;
     void (*arrange)(Machine&);
-    bool filesMissing, cspFaulty, daemonFaulty, daemonRunning;
+    HealthFlags flags;
     std::vector<std::string> missing;
 };
 
@@ -47,13 +47,10 @@ void SetSignature(Machine& m, std::vector<std::uint8_t> bytes) {
 }
 
 const CheckCase kCases[] = {
-    {"healthy", [](Machine&) {}, false, false, false, true, {}},
+    {"healthy", [](Machine&) {}, {.daemonRunning = true}, {}},
     {"one_file_missing",
      [](Machine& m) { m.files.paths.erase(kSystem + "\\tarnp11v211.sig"); },
-     true,
-     false,
-     false,
-     true,
+     {.daemonRunning = true, .filesMissing = true},
      {"tarnp11v211.sig"}},
     {"csp_key_missing",
      [](Machine& m) {
@@ -61,51 +58,33 @@ const CheckCase kCases[] = {
          m.registry.SetString(kCurrentVersionKey, kProgramFilesValue, "C:\\Program Files");
          m.registry.SetString(kRunKey, kDaemonValue, kDaemon);
      },
-     false,
-     true,
-     false,
-     true,
+     {.daemonRunning = true, .cspFaulty = true},
      {}},
     {"image_path_other_folder",
      [](Machine& m) {
          m.registry.SetString(kCspKey, kImagePathValue, "D:\\other\\tarnp11v211_s.dll");
      },
-     false,
-     false,
-     false,
-     true,
+     {.daemonRunning = true},
      {}},
     {"image_path_bare_name",
      [](Machine& m) { m.registry.SetString(kCspKey, kImagePathValue, "tarnp11v211_s.dll"); },
-     false,
-     false,
-     false,
-     true,
+     {.daemonRunning = true},
      {}},
     {"image_path_in_capitals",
      [](Machine& m) {
          m.registry.SetString(kCspKey, kImagePathValue, kSystem + "\\TARNP11V211_S.DLL");
      },
-     false,
-     true,
-     false,
-     true,
+     {.daemonRunning = true, .cspFaulty = true},
      {}},
     {"image_path_absent",
      [](Machine& m) { m.registry.Remove(kCspKey, kImagePathValue); },
-     false,
-     true,
-     false,
-     true,
+     {.daemonRunning = true, .cspFaulty = true},
      {}},
     {"image_path_too_long_to_read",
      [](Machine& m) {
          m.registry.SetRaw(kCspKey, kImagePathValue, platform::kRegSz, Bytes(261, 'x'));
      },
-     false,
-     true,
-     false,
-     true,
+     {.daemonRunning = true, .cspFaulty = true},
      {}},
     {"signature_shorter_prefix",
      [](Machine& m) {
@@ -113,22 +92,16 @@ const CheckCase kCases[] = {
          s.resize(16);
          SetSignature(m, s);
      },
-     false,
-     false,
-     false,
-     true,
+     {.daemonRunning = true},
      {}},
-    {"signature_empty", [](Machine& m) { SetSignature(m, {}); }, false, false, false, true, {}},
+    {"signature_empty", [](Machine& m) { SetSignature(m, {}); }, {.daemonRunning = true}, {}},
     {"signature_one_byte_off",
      [](Machine& m) {
          auto s = Machine::Signature();
          s[127] ^= 1;
          SetSignature(m, s);
      },
-     false,
-     true,
-     false,
-     true,
+     {.daemonRunning = true, .cspFaulty = true},
      {}},
     {"signature_longer_than_ours",
      [](Machine& m) {
@@ -136,10 +109,7 @@ const CheckCase kCases[] = {
          s.push_back(0);
          SetSignature(m, s);
      },
-     false,
-     true,
-     false,
-     true,
+     {.daemonRunning = true, .cspFaulty = true},
      {}},
     {"signature_fills_the_read_buffer",
      [](Machine& m) {
@@ -147,75 +117,45 @@ const CheckCase kCases[] = {
          s.resize(260, 0xAA);
          SetSignature(m, s);
      },
-     false,
-     true,
-     false,
-     true,
+     {.daemonRunning = true, .cspFaulty = true},
      {}},
     {"signature_beyond_the_read_buffer",
      [](Machine& m) { SetSignature(m, Bytes(261, 0)); },
-     false,
-     true,
-     false,
-     true,
+     {.daemonRunning = true, .cspFaulty = true},
      {}},
     {"type_5_is_not_looked_at",
      [](Machine& m) {
          m.registry.SetRaw(kCspKey, kTypeValue, platform::kRegDword, {5, 0, 0, 0});
      },
-     false,
-     false,
-     false,
-     true,
+     {.daemonRunning = true},
      {}},
     {"run_value_quoted",
      [](Machine& m) { m.registry.SetString(kRunKey, kDaemonValue, "\"" + kDaemon + "\""); },
-     false,
-     false,
-     true,
-     true,
+     {.daemonRunning = true, .daemonFaulty = true},
      {}},
     {"run_value_with_arguments",
      [](Machine& m) { m.registry.SetString(kRunKey, kDaemonValue, kDaemon + " /silent"); },
-     false,
-     false,
-     true,
-     true,
+     {.daemonRunning = true, .daemonFaulty = true},
      {}},
     {"daemon_not_running",
      [](Machine& m) { m.processes.running = {"explorer.exe"}; },
-     false,
-     false,
-     true,
-     false,
+     {.daemonFaulty = true},
      {}},
     {"daemon_name_in_capitals",
      [](Machine& m) { m.processes.running = {"CERTD_TARN.EXE"}; },
-     false,
-     false,
-     true,
-     false,
+     {.daemonFaulty = true},
      {}},
     {"daemon_running_not_registered",
      [](Machine& m) { m.registry.Remove(kRunKey, kDaemonValue); },
-     false,
-     false,
-     true,
-     true,
+     {.daemonRunning = true, .daemonFaulty = true},
      {}},
     {"run_key_unopenable",
      [](Machine& m) { m.registry.unopenable.insert(kRunKey); },
-     false,
-     false,
-     true,
-     true,
+     {.daemonRunning = true, .daemonFaulty = true},
      {}},
     {"snapshot_failure",
      [](Machine& m) { m.processes.snapshotFails = true; },
-     false,
-     false,
-     true,
-     false,
+     {.daemonFaulty = true},
      {}},
     {"program_files_absent_judges_against_the_drive_root",
      [](Machine& m) {
@@ -227,10 +167,7 @@ const CheckCase kCases[] = {
          for (const std::string& f : kRuntimeFolderFiles)
              m.files.paths.insert("\\tarn_corvane\\" + f);
      },
-     false,
-     false,
-     false,
-     true,
+     {.daemonRunning = true},
      {}},
     {"runtime_folder_too_long",
      [](Machine& m) {
@@ -241,19 +178,18 @@ const CheckCase kCases[] = {
              m.files.paths.insert(longFolder + "\\tarn_corvane\\" + f);
          }
      },
-     true, false, true, true, kRuntimeFolderFiles},
+     {.daemonRunning = true, .daemonFaulty = true, .filesMissing = true},
+     kRuntimeFolderFiles},
     {"program_files_fills_the_buffer_without_terminator",
      [](Machine& m) {
          m.registry.SetRaw(kCurrentVersionKey, kProgramFilesValue, platform::kRegSz,
                            Bytes(260, 'p'));
      },
-     true, false, true, true, kRuntimeFolderFiles},
+     {.daemonRunning = true, .daemonFaulty = true, .filesMissing = true},
+     kRuntimeFolderFiles},
     {"system_folder_unavailable",
      [](Machine& m) { m.files.systemDirectory.reset(); },
-     true,
-     false,
-     false,
-     true,
+     {.daemonRunning = true, .filesMissing = true},
      {"tarncsp_1028.lng", "tarncsp_1033.lng", "tarncsp_2052.lng", "tarnp11v211.sig",
       "tarnp11v211.dll", "tarnp11v211_s.sig", "tarnp11v211_s.dll", "msvcp60.dll"}},
 };
@@ -272,12 +208,12 @@ TEST_P(CheckStatusTable, ReportsFlagsAndMissingFiles) {
 
     CheckStatus(state, machine.View(), log);
 
-    EXPECT_EQ(log.text, Report(c.filesMissing, c.cspFaulty, c.daemonFaulty));
+    EXPECT_EQ(log.text, Report(c.flags.filesMissing, c.flags.cspFaulty, c.flags.daemonFaulty));
     EXPECT_EQ(log.progress, kFullProgress);
-    EXPECT_EQ(state.flags.filesMissing, c.filesMissing);
-    EXPECT_EQ(state.flags.cspFaulty, c.cspFaulty);
-    EXPECT_EQ(state.flags.daemonFaulty, c.daemonFaulty);
-    EXPECT_EQ(state.flags.daemonRunning, c.daemonRunning);
+    EXPECT_EQ(state.flags.filesMissing, c.flags.filesMissing);
+    EXPECT_EQ(state.flags.cspFaulty, c.flags.cspFaulty);
+    EXPECT_EQ(state.flags.daemonFaulty, c.flags.daemonFaulty);
+    EXPECT_EQ(state.flags.daemonRunning, c.flags.daemonRunning);
     std::vector<std::string> missing;
     for (const RuntimeFile& file : state.files) {
         if (!file.present) missing.push_back(file.name);

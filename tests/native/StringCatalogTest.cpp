@@ -71,8 +71,9 @@ TEST_F(StringCatalogTest, UnusableFilesLeaveEveryTextAtItsDefault) {
 }
 
 TEST_F(StringCatalogTest, CodePageWithoutDigitsIsUsableAsZero) {
-    WriteLanguageFile(1041, "[settings]\r\nCodePage=abc\r\nLanguage=Nihongo\r\n"
-                            "[strings]\r\n10000=Konnichiwa\\n\r\n");
+    WriteLanguageFile(1041,
+                      "[settings]\r\nCodePage=abc\r\nLanguage=Nihongo\r\n"
+                      "[strings]\r\n10000=Konnichiwa\\n\r\n");
     UseFolder(1041);
     EXPECT_EQ(catalog->GetString(10000, "d"), "Konnichiwa\n");
     EXPECT_TRUE(catalog->Loaded());

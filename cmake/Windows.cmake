@@ -61,6 +61,7 @@ add_executable(win32_tests
     tests/win32/RealRuntimeTest.cpp
     tests/win32/ResourceTest.cpp
     tests/win32/SessionTest.cpp
+    tests/e2e/GuiDriver.cpp
     ${KESTROVE_RESOURCES}
 )
 target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res)

@@ -14,6 +14,7 @@
 #include "runtime/RuntimeMachine.h"
 #include "tests/fakes/FakeMachine.h"
 #include "tests/fakes/FakeSession.h"
+#include "tests/fakes/RecordingViews.h"
 
 namespace kestrove::testing {
 
@@ -21,13 +22,7 @@ inline const std::string kSystem = "C:\\WINDOWS\\system32";
 inline const std::string kRuntime = "C:\\Program Files\\tarn_corvane";
 inline const std::string kDaemon = kRuntime + "\\certd_tarn.exe";
 
-struct RecordingLog : runtime::LogView {
-    std::string text;
-    std::vector<int> progress;
-    void AppendLog(std::string t) override { text += t; }
-    void ClearLog() override { text.clear(); }
-    void SetProgress(int p) override { progress.push_back(p); }
-};
+using fakes::RecordingLog;
 
 struct Machine {
     fakes::FakeRegistry registry;

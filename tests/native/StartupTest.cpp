@@ -9,6 +9,7 @@
 #include "i18n/StringCatalog.h"
 #include "tests/fakes/FakeMachine.h"
 #include "tests/fakes/FakeSession.h"
+#include "tests/fakes/RecordingViews.h"
 
 namespace kestrove::app {
 namespace {
@@ -16,17 +17,7 @@ namespace {
 using fakes::FakeSession;
 using platform::MutexOutcome;
 
-class RecordingShell : public StartupShell {
-  public:
-    std::vector<std::string> errors;
-    int dialogs = 0;
-    std::uint32_t dialogMessage = 0;
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    void RunMainDialog(std::uint32_t activationMessage) override {
-        ++dialogs;
-        dialogMessage = activationMessage;
-    }
-};
+using fakes::RecordingShell;
 
 struct StartupCase {
     const char* name;

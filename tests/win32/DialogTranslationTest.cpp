@@ -12,15 +12,12 @@
 #include "i18n/TranslateDialog.h"
 #include "platform/win32/Win32Machine.h"
 #include "res/resource.h"
+#include "tests/e2e/GuiDriver.h"
 
 namespace kestrove::app {
 namespace {
 
-std::string Text(HWND window) {
-    char buffer[512] = {};
-    GetWindowTextA(window, buffer, sizeof(buffer));
-    return buffer;
-}
+using e2e::Text;
 
 platform::Win32Machine win32;
 

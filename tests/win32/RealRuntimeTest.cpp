@@ -13,17 +13,12 @@
 #include "platform/win32/Win32Machine.h"
 #include "runtime/CheckStatus.h"
 #include "runtime/RepairRuntime.h"
+#include "tests/fakes/RecordingViews.h"
 
 namespace kestrove::runtime {
 namespace {
 
-struct RecordingLog : LogView {
-    std::string text;
-    int position = 0;
-    void AppendLog(std::string t) override { text += t; }
-    void ClearLog() override { text.clear(); }
-    void SetProgress(int p) override { position = p; }
-};
+using fakes::RecordingLog;
 
 class RealRuntime : public ::testing::Test {
   protected:
@@ -53,7 +48,8 @@ TEST_F(RealRuntime, CheckAndRepairAsSeeded) {
     RuntimeState state;
     RecordingLog log;
     CheckStatus(state, Machine(), log);
-    EXPECT_EQ(log.position, 100);
+    ASSERT_FALSE(log.progress.empty());
+    EXPECT_EQ(log.progress.back(), 100);
     EXPECT_EQ(state.systemFolder, "C:\\windows\\system32");
     EXPECT_EQ(state.daemonPath, "C:\\Program Files\\tarn_corvane\\certd_tarn.exe");
 
@@ -76,7 +72,8 @@ TEST_F(RealRuntime, CheckAndRepairAsSeeded) {
     RepairRuntime(state, Machine(), log);
     EXPECT_EQ(log.text,
               "Repair CSP, successfully!\r\nRepair Certificates Daemon,successfully!\r\n");
-    EXPECT_EQ(log.position, 100);
+    ASSERT_FALSE(log.progress.empty());
+    EXPECT_EQ(log.progress.back(), 100);
     const DWORD start = GetTickCount();
     while (!DaemonListed() && GetTickCount() - start < 5000) Sleep(50);
     EXPECT_TRUE(DaemonListed()) << "the repair started the stand-in daemon";

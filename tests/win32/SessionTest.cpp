@@ -8,6 +8,7 @@
 #include "i18n/StringCatalog.h"
 #include "platform/Registry.h"
 #include "platform/win32/Win32Machine.h"
+#include "tests/fakes/RecordingViews.h"
 
 namespace kestrove::platform {
 namespace {
@@ -47,12 +48,7 @@ TEST(Win32Session, SingleInstancePrimitives) {
     EXPECT_NE(session.UserDefaultLangId(), 0);
 }
 
-class RecordingShell : public app::StartupShell {
-  public:
-    int dialogs = 0;
-    void ShowError(const std::string&) override {}
-    void RunMainDialog(std::uint32_t) override { ++dialogs; }
-};
+using fakes::RecordingShell;
 
 // Wine runs programs elevated, so start-up goes straight on; the second start in the same
 // session finds the mutex and hands over.

@@ -43,10 +43,7 @@ TEST_F(GuiLanguage, FileInLangFolderChangesCaptionExitAndAboutItem) {
     Program tool(path);
     HWND dialog = Start(tool);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Text(dialog), "Token tool");
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), "Quit");
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_REPAIR)), "&Repaire");
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_INITIALIZE)), "&Initialize");
+    EXPECT_EQ(MainTextsOf(dialog), (MainTexts{"Token tool", "Quit", "&Repaire", "&Initialize"}));
     const std::string menu = SystemMenuItems(dialog);
     EXPECT_NE(menu.find("-\n16\tAbout the token tool\n"), std::string::npos) << menu;
 }
@@ -58,10 +55,7 @@ TEST_F(GuiLanguage, RejectedFileLeavesEveryTemplateText) {
     Program tool(path);
     HWND dialog = Start(tool);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Text(dialog), "Kestrove");
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), "&Exit");
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_REPAIR)), "&Repaire");
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_INITIALIZE)), "&Initialize");
+    EXPECT_EQ(MainTextsOf(dialog), kTemplateTexts);
     EXPECT_TRUE(tool.Running()) << "a broken file never stops the tool";
 }
 
@@ -97,10 +91,8 @@ TEST_F(GuiLanguage, ShippedFileFollowsTheChineseLocale) {
     Program tool(path);
     HWND dialog = Start(tool);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Text(dialog), strings->Get("102"));
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), strings->Get("1001"));
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_REPAIR)), strings->Get("1004"));
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_INITIALIZE)), strings->Get("1005"));
+    EXPECT_EQ(MainTextsOf(dialog), (MainTexts{strings->Get("102"), strings->Get("1001"),
+                                              strings->Get("1004"), strings->Get("1005")}));
     const std::string menu = SystemMenuItems(dialog);
     EXPECT_NE(menu.find("16\t" + strings->Get("100") + "\n"), std::string::npos);
     // The check reports in the language too.

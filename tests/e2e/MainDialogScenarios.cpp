@@ -16,10 +16,7 @@ TEST_F(Gui, MainDialogShowsTemplateTextsAndFocusOnExit) {
     Program tool(path);
     HWND dialog = Start(tool);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Text(dialog), "Kestrove");
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_INITIALIZE)), "&Initialize");
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_REPAIR)), "&Repaire");
-    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), "&Exit");
+    EXPECT_EQ(MainTextsOf(dialog), kTemplateTexts);
     EXPECT_NE(SendMessageA(GetDlgItem(dialog, IDC_HEADER), STM_GETIMAGE, IMAGE_BITMAP, 0), 0)
         << "the header picture is shown";
     EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(dialog) == GetDlgItem(dialog, IDC_EXIT); }))

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
+#include "res/resource.h"
 #include "tests/e2e/GuiDriver.h"
 
 namespace kestrove::e2e {
@@ -25,5 +27,20 @@ class ProgramTest : public ::testing::Test {
     }
     std::string path;
 };
+
+// What a person reads on the main dialog: its caption, then Exit, Repair and Initialize.
+struct MainTexts {
+    std::string caption, exit, repair, initialize;
+    bool operator==(const MainTexts&) const = default;
+    friend void PrintTo(const MainTexts& t, std::ostream* os) {
+        *os << "{\"" << t.caption << "\", \"" << t.exit << "\", \"" << t.repair << "\", \""
+            << t.initialize << "\"}";
+    }
+};
+inline MainTexts MainTextsOf(HWND dialog) {
+    return {Text(dialog), Text(GetDlgItem(dialog, IDC_EXIT)), Text(GetDlgItem(dialog, IDC_REPAIR)),
+            Text(GetDlgItem(dialog, IDC_INITIALIZE))};
+}
+inline const MainTexts kTemplateTexts{"Kestrove", "&Exit", "&Repaire", "&Initialize"};
 
 }  // namespace kestrove::e2e

@@ -13,6 +13,7 @@
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/Session.h"
+#include "platform/SharedLibraries.h"
 #include "platform/WindowTree.h"
 
 namespace kestrove::platform {
@@ -23,6 +24,7 @@ struct Machine {
     FileSystem& files;
     Processes& processes;
     WindowTree& windows;
+    SharedLibraries& libraries;
 };
 
 }  // namespace kestrove::platform

@@ -8,6 +8,7 @@ packages=(
   build-essential cmake googletest libgtest-dev
   x11-apps x11-utils imagemagick libp11-kit-dev locales fonts-wqy-microhei
   clang libclang-rt-14-dev libbenchmark-dev libinih-dev python3 zip fonts-dejavu-core
+  softhsm2 opensc
 )
 
 missing=()

@@ -7,13 +7,14 @@
 #include "platform/win32/Win32Processes.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Session.h"
+#include "platform/win32/Win32SharedLibraries.h"
 #include "platform/win32/Win32WindowTree.h"
 
 namespace kestrove::platform {
 
 class Win32Machine {
   public:
-    Machine View() { return Machine{session, registry, files, processes, windows}; }
+    Machine View() { return Machine{session, registry, files, processes, windows, libraries}; }
 
   private:
     Win32Session session;
@@ -21,6 +22,7 @@ class Win32Machine {
     Win32FileSystem files;
     Win32Processes processes;
     Win32WindowTree windows;
+    Win32SharedLibraries libraries;
 };
 
 }  // namespace kestrove::platform

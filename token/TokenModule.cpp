@@ -1,0 +1,93 @@
+#include "token/TokenModule.h"
+
+#include <cstring>
+
+#include "common/Path.h"
+#include "i18n/StringCatalog.h"
+
+namespace kestrove::token {
+
+namespace {
+using GetFunctionListFunction = CK_RV (*)(CK_FUNCTION_LIST** list);
+}  // namespace
+
+std::optional<std::string> ModulePath(platform::FileSystem& files) {
+    const std::optional<std::string> system = files.SystemDirectory();
+    if (!system || system->empty()) return std::nullopt;
+    std::string path = *system + "\\" + kModuleFileName;
+    if (path.size() > common::kMaxPathLength) return std::nullopt;
+    return path;
+}
+
+TokenModule::TokenModule(platform::SharedLibraries& libraries, platform::FileSystem& files)
+    : libraries(libraries), files(files) {}
+
+TokenModule::~TokenModule() {
+    // Unloading an initialised module without C_Finalize could pull its code from under its
+    // own threads; only Exit finalises, so otherwise it stays until the process ends.
+    if (ready) library.LeaveLoaded();
+}
+
+bool TokenModule::Bind(TokenPrompts& prompts) {
+    if (ready) return true;
+    // Whatever an earlier, failed attempt left is dropped, so that a module repaired in
+    // between is loaded afresh.
+    library.Unload();
+    standard = nullptr;
+    extension = nullptr;
+
+    const std::optional<std::string> path = ModulePath(files);
+    if (!path || libraries.Load(*path, library) != platform::LoadResult::Loaded) {
+        prompts.ShowMessage(i18n::GetString(text::LoadModuleFailed), MessageIcon::Error);
+        return false;
+    }
+
+    // The lists' results say nothing we act on; a list left empty (or without the entries we
+    // call) is as good as a missing export, and we never call through it.
+    const auto noFunctionList = [&] {
+        prompts.ShowMessage(i18n::GetString(text::GetFunctionListFailed), MessageIcon::Error);
+        return false;
+    };
+    const auto getFunctionList =
+        reinterpret_cast<GetFunctionListFunction>(library.Find("C_GetFunctionList"));
+    if (getFunctionList == nullptr) return noFunctionList();
+    getFunctionList(&standard);
+    const auto getAuxFunctionList =
+        reinterpret_cast<GetAuxFunctionListFunction>(library.Find("E_GetAuxFunctionList"));
+    if (getAuxFunctionList == nullptr) return noFunctionList();
+    getAuxFunctionList(&extension);
+    if (standard == nullptr || extension == nullptr || standard->C_Initialize == nullptr ||
+        standard->C_GetSlotList == nullptr || ExtInitToken() == nullptr) {
+        standard = nullptr;
+        extension = nullptr;
+        return noFunctionList();
+    }
+
+    if (standard->C_Initialize(nullptr) != CKR_OK) {
+        prompts.ShowMessage(i18n::GetString(text::InitializeModuleFailed), MessageIcon::Error);
+        return false;
+    }
+    ready = true;
+    return true;
+}
+
+void TokenModule::Release() {
+    if (!ready) return;
+    if (standard->C_Finalize != nullptr) standard->C_Finalize(nullptr);
+    library.Unload();
+    standard = nullptr;
+    extension = nullptr;
+    slots.clear();
+    slots.shrink_to_fit();
+    ready = false;
+}
+
+ExtInitTokenFunction TokenModule::ExtInitToken() const {
+    if (extension == nullptr) return nullptr;
+    ExtInitTokenFunction function = nullptr;
+    std::memcpy(&function, static_cast<const char*>(extension) + kExtInitTokenOffset,
+                sizeof(function));
+    return function;
+}
+
+}  // namespace kestrove::token

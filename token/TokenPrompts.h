@@ -1,0 +1,34 @@
+#pragma once
+// What the Initialize procedure asks of the screen, and nothing more: the main dialog
+// implements it on real windows, tests on a recording fake. No token code touches a window.
+
+#include <string>
+
+#include "common/Secret.h"
+
+namespace kestrove::token {
+
+enum class MessageIcon {
+    Error,        // MB_ICONERROR, 0x10: failures and refused PINs
+    Information,  // MB_ICONINFORMATION, 0x40: success
+};
+
+class TokenPrompts {
+  public:
+    virtual ~TokenPrompts() = default;
+    // A modal message box owned by the main dialog, captioned with its caption text, OK only.
+    virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
+    // The confirmation dialog with the initialisation warning; true only for OK.
+    virtual bool Confirm() = 0;
+    // The new-PIN dialog, captioned `caption`; true only for OK, and then `pin` holds the new
+    // PIN (equal to its confirmation, 6 to 15 bytes). Every other copy the dialog made is
+    // wiped before this returns.
+    virtual bool AskNewPin(const std::string& caption, common::Secret& pin) = 0;
+    // The wait window with `text`, drawn (with the main dialog under it) before this returns,
+    // and visible until EndWait.
+    virtual void ShowWait(const std::string& text) = 0;
+    // Hides and destroys the wait window and redraws the main dialog.
+    virtual void EndWait() = 0;
+};
+
+}  // namespace kestrove::token

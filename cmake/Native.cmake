@@ -2,9 +2,14 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The native loader, for tests that bind real PKCS#11 modules.
+add_library(kestrove_posix STATIC platform/posix/DlopenLibraries.cpp)
+target_link_libraries(kestrove_posix PUBLIC kestrove_core ${CMAKE_DL_LIBS})
+
 add_library(kestrove_fakes OBJECT
     tests/fakes/FakeMachine.cpp
     tests/fakes/FakeSession.cpp
+    tests/fakes/FakeToken.cpp
     tests/fakes/FakeWindowTree.cpp
 )
 target_link_libraries(kestrove_fakes PUBLIC kestrove_core)
@@ -14,18 +19,22 @@ add_executable(native_tests
     tests/native/AtolTest.cpp
     tests/native/CheckStatusTest.cpp
     tests/native/FormatTextTest.cpp
+    tests/native/InitializeTokenTest.cpp
     tests/native/LanguageFileTest.cpp
     tests/native/ModulePathTest.cpp
     tests/native/PathTest.cpp
+    tests/native/PinRulesTest.cpp
+    tests/native/RealModuleTest.cpp
     tests/native/RepairRuntimeTest.cpp
     tests/native/ScopedKeyTest.cpp
     tests/native/ShippedLanguageFilesTest.cpp
     tests/native/StartupTest.cpp
     tests/native/StringCatalogTest.cpp
+    tests/native/TokenModuleTest.cpp
     tests/native/TranslateDialogTest.cpp
     tests/native/UnescapeTest.cpp
 )
-target_link_libraries(native_tests PRIVATE kestrove_fakes GTest::gtest GTest::gmock
+target_link_libraries(native_tests PRIVATE kestrove_fakes kestrove_posix GTest::gtest GTest::gmock
                       GTest::gtest_main)
 # The shipped language files are read from the source tree.
 target_compile_definitions(native_tests PRIVATE KESTROVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -36,3 +36,10 @@ find_library(INIH_LIBRARY inih REQUIRED)
 add_executable(language_bench tests/bench/LanguageFileBench.cpp)
 target_include_directories(language_bench PRIVATE ${INIH_INCLUDE_DIR})
 target_link_libraries(language_bench PRIVATE kestrove_core ${INIH_LIBRARY})
+
+# The CSP signature file's reader, which the build and the registry scripts share. A shell
+# test gains nothing from the sanitizers, so the sanitized tree leaves it out.
+if(NOT KESTROVE_SANITIZE)
+    add_test(NAME csp_signature_file
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/native/csp-signature-file.sh)
+endif()

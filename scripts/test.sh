@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole test run: installs what is missing, builds the native, sanitizer, fuzzing and
 # Windows trees, and runs every test: native unit tests (plain and sanitized), a short fuzzing
-# run, Win32 tests and seeded-prefix scenarios under Wine, and the GUI end-to-end scenarios
-# under Wine in Xvfb.
+# run, the check that lang/ is what tools/lang makes of its sources, Win32 tests and
+# seeded-prefix scenarios under Wine, and the GUI end-to-end scenarios under Wine in Xvfb.
 # Exits non-zero when anything fails. The last line adds up what really ran, step by step.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +52,33 @@ run_ctest() {
 
 run bash scripts/build.sh native
 run_ctest native --test-dir build/native --output-on-failure -j2
+
+# lang/ ships; tools/lang holds what translators edit. A text changed in a source but never
+# regenerated would ship the old text, so the files are made afresh elsewhere and compared.
+echo "== lang/ against tools/lang/make_lang.sh"
+fresh=$(mktemp -d)
+if bash tools/lang/make_lang.sh "$fresh"; then
+  wrong=0
+  for made in "$fresh"/*.lng; do
+    if ! cmp -s "$made" "lang/${made##*/}"; then
+      echo "lang: lang/${made##*/} differs from what tools/lang/make_lang.sh makes of its" \
+        "source; run bash tools/lang/make_lang.sh and commit lang/"
+      wrong=1
+    fi
+  done
+  for shipped in lang/*.lng; do
+    if [ ! -f "$fresh/${shipped##*/}" ]; then
+      echo "lang: $shipped ships but tools/lang/make_lang.sh does not make it"
+      wrong=1
+    fi
+  done
+  files=$(find "$fresh" -name '*.lng' | wc -l)
+  if [ $wrong = 0 ]; then count lang/ 1 0 "$files files as generated"; else count lang/ 0 1; fi
+else
+  echo "lang: tools/lang/make_lang.sh failed (its messages are above)"
+  count lang/ 0 1
+fi
+rm -rf "$fresh"
 
 run bash scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

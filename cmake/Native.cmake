@@ -51,3 +51,21 @@ find_library(INIH_LIBRARY inih REQUIRED)
 add_executable(language_bench tests/bench/LanguageFileBench.cpp)
 target_include_directories(language_bench PRIVATE ${INIH_INCLUDE_DIR})
 target_link_libraries(language_bench PRIVATE kestrove_core ${INIH_LIBRARY})
+
+# The CSP signature file's reader, which the build and the registry scripts share. A shell
+# test gains nothing from the sanitizers, so the sanitized tree leaves it out.
+if(NOT KESTROVE_SANITIZE)
+    add_test(NAME csp_signature_file
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/native/csp-signature-file.sh)
+endif()
+
+# The checks of tools/lang/make_lang.sh, on the program's own language-file reader, and
+# their tests.
+add_library(language_file_checks STATIC tools/lang/LanguageFileChecks.cpp)
+target_link_libraries(language_file_checks PUBLIC kestrove_core)
+add_executable(check_language_file tools/lang/CheckLanguageFile.cpp)
+target_link_libraries(check_language_file PRIVATE language_file_checks)
+add_executable(language_file_checks_tests tests/native/LanguageFileChecksTest.cpp)
+target_link_libraries(language_file_checks_tests PRIVATE language_file_checks GTest::gtest
+                      GTest::gtest_main)
+gtest_discover_tests(language_file_checks_tests DISCOVERY_MODE PRE_TEST)

@@ -46,6 +46,7 @@ add_executable(certd_tarn WIN32 tools/certd/StandInDaemon.cpp)
 target_link_libraries(certd_tarn PRIVATE kernel32)
 
 # GoogleTest built by the MinGW toolchain.
+include(GoogleTest)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -92,26 +93,33 @@ target_link_libraries(menu_probe PRIVATE user32)
 add_dependencies(gui_driver menu_probe)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(gui_driver PRIVATE kestrove_win32 gtest gtest_main shlwapi user32 kernel32)
-foreach(scenario
-        Gui.MainDialogShowsTemplateTextsAndFocusOnExit
-        Gui.EscapeLeavesTheDialogOpen
-        Gui/GuiLeaving.EndsTheProcess/exit_button
-        Gui/GuiLeaving.EndsTheProcess/close_box
-        Gui/GuiLeaving.EndsTheProcess/enter_in_log_pane
-        Gui.SecondStartActivatesTheFirst
-        Gui.ActivationWithOtherWParamIsIgnored
-        GuiRuntime.HealthyRuntimeNeedsNoRepair
-        GuiRuntime.RepairRewritesCspAndStartsTheDaemon
-        GuiLanguage.FileInLangFolderChangesCaptionExitAndAboutItem
-        GuiLanguage.RejectedFileLeavesEveryTemplateText
-        GuiLanguage.LanguageIdInTheRegistryPicksTheFile)
-    add_test(NAME ${scenario} COMMAND gui_driver --gtest_filter=${scenario})
-    set_tests_properties(${scenario} PROPERTIES
-        ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_DAEMON=$<TARGET_FILE:certd_tarn>"
-        RESOURCE_LOCK display)
-endforeach()
+# Every scenario in the driver is its own ctest test, listed from the driver itself when ctest
+# starts (through Wine, once per rebuild of the driver), so a new scenario cannot be left out.
+# The Chinese-locale scenario only means something under a Chinese locale; it runs below,
+# once per locale, and not in this plain set.
+gtest_discover_tests(gui_driver
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    TEST_FILTER -GuiLanguage.ShippedFileFollowsTheChineseLocale)
+# The scenarios' properties are set by a second ctest script, run after the discovery, on the
+# list it leaves in gui_driver_TESTS: ENVIRONMENT holds two variables, and a list value does
+# not survive the layers of gtest_discover_tests' PROPERTIES. The same script fails the run
+# when the driver listed no scenario at all (a listing lost on its way out of Wine would
+# otherwise leave the GUI layer empty and everything green).
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/gui_scenarios.cmake CONTENT "\
+if(DEFINED gui_driver_TESTS AND gui_driver_TESTS STREQUAL \"\")
+  add_test(gui_driver_LISTED_NO_SCENARIO gui_driver_LISTED_NO_SCENARIO)
+elseif(gui_driver_TESTS)
+  set_tests_properties(\${gui_driver_TESTS} PROPERTIES
+    ENVIRONMENT [[KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_DAEMON=$<TARGET_FILE:certd_tarn>]]
+    RESOURCE_LOCK display)
+endif()
+")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_CURRENT_BINARY_DIR}/gui_scenarios.cmake)
 
-# The shipped Chinese files under their locales.
+# The shipped Chinese files under their locales. A filter that matches nothing passes in
+# GoogleTest, so a run that ran no test fails here: renaming the scenario cannot empty it.
 foreach(locale "zh_CN.UTF-8:936" "zh_TW.UTF-8:950")
     string(REPLACE ":" ";" parts ${locale})
     list(GET parts 0 lang)
@@ -121,6 +129,7 @@ foreach(locale "zh_CN.UTF-8:936" "zh_TW.UTF-8:950")
              COMMAND gui_driver --gtest_filter=GuiLanguage.ShippedFileFollowsTheChineseLocale)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "LANG=${lang};LC_ALL=${lang};KESTROVE_EXPECT_ACP=${acp};KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang"
+        FAIL_REGULAR_EXPRESSION "Running 0 tests"
         RESOURCE_LOCK display)
 endforeach()
 

@@ -15,6 +15,9 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$dir" -G "Unix Makefiles" "${args[@]}" >/dev/null
 fi
 if [ $# -gt 0 ]; then
+  # A target added since the tree was configured is unknown to its Makefiles until CMake has
+  # run again; this reruns it, and only when a CMake file changed.
+  cmake --build "$dir" --target cmake_check_build_system >/dev/null
   for target in "$@"; do cmake --build "$dir" -j"$(nproc)" --target "$target"; done
 else
   cmake --build "$dir" -j"$(nproc)"

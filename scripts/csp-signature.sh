@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Prints the CSP signature the program expects, as hex, read from the one place that defines
-# it (runtime/CspSignature.cpp), for the scripts that seed or check a registry.
+# Prints the CSP signature the program expects, as one line of lower-case hex, for the scripts
+# that seed or check a registry. It reads runtime/CspSignature.hex (or the file given) with
+# the same strict reader the build uses (cmake/CspSignature.cmake), so the scripts and the
+# program can never disagree, and a malformed file fails here as it fails the build.
+#   csp-signature.sh [signature.hex]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-grep -o '0x[0-9A-Fa-f][0-9A-Fa-f]' "$root/runtime/CspSignature.cpp" | sed 's/^0x//' | tr -d '\n' |
-  tr 'A-F' 'a-f'
+exec cmake -D CSP_SIGNATURE_FILE="${1:-$root/runtime/CspSignature.hex}" \
+  -P "$root/cmake/CspSignature.cmake"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test run: installs what is missing, builds the native, sanitizer, fuzzing and
 # Windows trees, and runs every test: native unit tests (plain and sanitized), a short fuzzing
-# run, Win32 tests and seeded-prefix scenarios under Wine, and the GUI end-to-end scenarios
-# under Wine in Xvfb. Exits non-zero when anything fails.
+# run, the check that lang/ is what tools/lang makes of its sources, Win32 tests and
+# seeded-prefix scenarios under Wine, and the GUI end-to-end scenarios under Wine in Xvfb.
+# Exits non-zero when anything fails. The last line adds up what really ran, step by step.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,51 +13,103 @@ bash scripts/install-deps.sh || exit 1
 status=0
 passed=0
 failed=0
+summary=()       # one "label count (details)" per counted step
+broken_steps=()  # steps that failed without a count of their own (builds, set-up)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+
+# count LABEL PASSED FAILED [DETAILS]: adds one step's measured counts to the totals.
+count() {
+  local label=$1 ok=$2 bad=$3 details=${4:-}
+  passed=$((passed + ok))
+  failed=$((failed + bad))
+  [ "$bad" = 0 ] || { status=1; details="${details:+$details, }$bad failed"; }
+  summary+=("$label $ok${details:+ ($details)}")
+}
 run() {
   echo "== $*"
-  "$@" || status=1
+  "$@" || { status=1; broken_steps+=("$*"); }
 }
-# Runs ctest and adds its counts to the totals printed at the end.
+# run_ctest LABEL ARGS...: runs ctest and counts what it reports. ctest counts a skipped test
+# as passed; here it is counted apart.
 run_ctest() {
+  local label=$1
+  shift
   echo "== ctest $*"
   ctest "$@" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" = 0 ] || status=1
-  local line
-  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  local line skipped
+  line=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
-    failed=$((failed + BASH_REMATCH[1]))
-    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+    skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log")
+    count "$label" $((BASH_REMATCH[2] - BASH_REMATCH[1] - skipped)) "${BASH_REMATCH[1]}" \
+      "$([ "$skipped" = 0 ] || echo "$skipped skipped")"
   else
     status=1
+    broken_steps+=("ctest $label (no result)")
   fi
 }
 
 run bash scripts/build.sh native
-run_ctest --test-dir build/native --output-on-failure -j2
+run_ctest native --test-dir build/native --output-on-failure -j2
+
+# lang/ ships; tools/lang holds what translators edit. A text changed in a source but never
+# regenerated would ship the old text, so the files are made afresh elsewhere and compared.
+echo "== lang/ against tools/lang/make_lang.sh"
+fresh=$(mktemp -d)
+if bash tools/lang/make_lang.sh "$fresh"; then
+  wrong=0
+  for made in "$fresh"/*.lng; do
+    if ! cmp -s "$made" "lang/${made##*/}"; then
+      echo "lang: lang/${made##*/} differs from what tools/lang/make_lang.sh makes of its" \
+        "source; run bash tools/lang/make_lang.sh and commit lang/"
+      wrong=1
+    fi
+  done
+  for shipped in lang/*.lng; do
+    if [ ! -f "$fresh/${shipped##*/}" ]; then
+      echo "lang: $shipped ships but tools/lang/make_lang.sh does not make it"
+      wrong=1
+    fi
+  done
+  files=$(find "$fresh" -name '*.lng' | wc -l)
+  if [ $wrong = 0 ]; then count lang/ 1 0 "$files files as generated"; else count lang/ 0 1; fi
+else
+  echo "lang: tools/lang/make_lang.sh failed (its messages are above)"
+  count lang/ 0 1
+fi
+rm -rf "$fresh"
 
 run bash scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_ctest --test-dir build/asan --output-on-failure -j2
+  run_ctest asan --test-dir build/asan --output-on-failure -j2
 
 # The language-file reader under libFuzzer for a short, bounded time
-# (KESTROVE_FUZZ_SECONDS, default 20).
+# (KESTROVE_FUZZ_SECONDS, default 20). Its last line says what ran.
 echo "== bash scripts/fuzz.sh"
-if bash scripts/fuzz.sh; then
-  passed=$((passed + 1))
+bash scripts/fuzz.sh | tee "$log"
+fuzz_status=${PIPESTATUS[0]}
+fuzz_line=$(grep '^fuzz: ' "$log" | tail -n 1)
+if [[ $fuzz_line =~ ^fuzz:\ 1\ run\ of\ ([0-9]+\ s),\ (.*)\ inputs\ executed, ]]; then
+  fuzz_ran="${BASH_REMATCH[1]}, ${BASH_REMATCH[2]} inputs"
+  if [ "$fuzz_status" = 0 ]; then count fuzz 1 0 "$fuzz_ran"; else count fuzz 0 1 "$fuzz_ran"; fi
 else
-  failed=$((failed + 1))
   status=1
+  broken_steps+=("bash scripts/fuzz.sh (did not run)")
 fi
 
 run bash scripts/build.sh win32
 run bash scripts/wine-template.sh
 source scripts/wine-env.sh
-ensure_display || status=1
-run_ctest --test-dir build/win32 --output-on-failure -j2
+ensure_display || { status=1; broken_steps+=("ensure_display"); }
+run_ctest win32 --test-dir build/win32 --output-on-failure -j2
 [ -n "${KESTROVE_XVFB_PID:-}" ] && kill "$KESTROVE_XVFB_PID" 2>/dev/null
 
 [ $status = 0 ] || echo "== FAILURES above"
-echo "$passed passed, $failed failed"
+line=$(printf '%s, ' "${summary[@]}")
+line="${line%, } — $passed passed, $failed failed"
+if [ ${#broken_steps[@]} -gt 0 ]; then
+  line+=$(printf '; failed: %s' "${broken_steps[@]}")
+fi
+echo "$line"
 exit $status

@@ -4,6 +4,7 @@
 #   wine-run.sh program.exe [args...]        runs the program
 #   wine-run.sh --script script.sh [args...] runs a bash script with WINEPREFIX set, for
 #                                            scenarios that need several Wine commands
+# A GoogleTest listing (--gtest_list_tests) comes out with Unix line ends.
 set -uo pipefail
 source "$(dirname "$0")/wine-env.sh"
 "$KESTROVE_ROOT/scripts/wine-template.sh" >&2 || exit 1
@@ -25,6 +26,15 @@ wineboot </dev/null >/dev/null 2>&1
 if [ "${1:-}" = "--script" ]; then
   shift
   bash "$@"
+elif [[ " $* " == *" --gtest_list_tests "* ]]; then
+  # CMake's test discovery reads this listing line by line and would take the CR of each
+  # Windows line end as part of a test's name. Through a file, not a pipe: a service that
+  # the run starts must not hold our output open.
+  listing="$WINEPREFIX/.kestrove-listing"
+  wine "$@" >"$listing"
+  status=$?
+  tr -d '\r' <"$listing"
+  exit $status
 else
   wine "$@"
 fi

@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # The program must be a PE32 i386 GUI program that imports only Windows system DLLs:
 # nothing from MinGW (libstdc++, libgcc, winpthread) may need to travel with it.
+# Prints each check it makes and what it found, then how many checks failed; exits 1 if any.
 set -euo pipefail
 exe=$1
 dump=$(i686-w64-mingw32-objdump -p "$exe")
-fail=0
-grep -q 'file format pei-i386' <<<"$(i686-w64-mingw32-objdump -f "$exe")" || { echo "not PE32 i386"; fail=1; }
-grep -Eq '^Subsystem[[:space:]]+0*2[[:space:]]' <<<"$dump" || { echo "not a GUI subsystem program"; fail=1; }
+format=$(i686-w64-mingw32-objdump -f "$exe")
+checks=0
+failed=0
+# check WHAT CONDITION...: runs the condition and reports WHAT as ok or FAIL.
+check() {
+  local what=$1
+  shift
+  checks=$((checks + 1))
+  if "$@"; then echo "ok:   $what"; else echo "FAIL: $what"; failed=$((failed + 1)); fi
+}
+check "file format pei-i386 (PE32 i386)" grep -q 'file format pei-i386' <<<"$format"
+check "subsystem 2 (Windows GUI)" grep -Eq '^Subsystem[[:space:]]+0*2[[:space:]]' <<<"$dump"
 allowed='^(kernel32|user32|gdi32|comctl32|comdlg32|advapi32|shell32|shlwapi|ole32|oleaut32|msvcrt|version|uxtheme)\.dll$'
-while read -r dll; do
-  if ! grep -Eqi "$allowed" <<<"$dll"; then echo "imports non-system DLL: $dll"; fail=1; fi
-  echo "imports $dll"
-done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
-if [ $fail = 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
-exit $fail
+mapfile -t dlls < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
+# An import table read as empty would let every DLL check pass without looking at one.
+check "the import table names DLLs (${#dlls[@]} found)" test ${#dlls[@]} -gt 0
+for dll in "${dlls[@]}"; do
+  check "imports $dll, a Windows system DLL" grep -Eqi "$allowed" <<<"$dll"
+done
+echo "check-imports: $checks checks, $failed failed"
+[ $failed = 0 ]

@@ -1,0 +1,318 @@
+#include "tools/lang/LanguageFileChecks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "i18n/LanguageFile.h"
+#include "i18n/Unescape.h"
+
+namespace kestrove::lang {
+
+namespace {
+
+using i18n::LanguageFile;
+
+// The patterns the program fills in with SubstituteText: one %s each.
+constexpr std::string_view kPatternKeys[] = {"12002", "12014"};
+// The log headings the program appends a result to; these alone may end in one blank.
+constexpr std::string_view kMayEndInBlank[] = {"11997", "11998", "11999", "12014"};
+// The caption. Its English text is built into the program, so only translations carry it.
+constexpr std::string_view kBuiltInEnglishKey = "102";
+
+template <std::size_t N>
+bool OneOf(const std::string_view (&keys)[N], std::string_view key) {
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
+
+// Whether `byte` starts a double-byte character in the ANSI code page `codePage`. Only the
+// East Asian code pages have such characters; the other Windows ANSI code pages are
+// single-byte.
+bool IsLeadByte(std::int32_t codePage, char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    switch (codePage) {
+        case 932:
+            return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        case 936:
+        case 949:
+        case 950:
+            return b >= 0x81 && b <= 0xFE;
+        default:
+            return false;
+    }
+}
+
+// One line as the program's reader splits a file: at each LF, dropping the CR of a CR LF;
+// a last line without LF keeps whatever it ends in.
+struct Line {
+    std::size_t number;
+    std::string_view text;
+    std::size_t end;  // offset just past the line and its LF
+};
+
+std::vector<Line> SplitLines(std::string_view bytes) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    for (std::size_t feed; (feed = bytes.find('\n', start)) != std::string_view::npos;
+         start = feed + 1) {
+        std::string_view text = bytes.substr(start, feed - start);
+        if (text.ends_with('\r')) text.remove_suffix(1);
+        lines.push_back({lines.size() + 1, text, feed + 1});
+    }
+    if (start < bytes.size())
+        lines.push_back({lines.size() + 1, bytes.substr(start), bytes.size()});
+    return lines;
+}
+
+// What the reader makes of one line on its own: nothing, a header, an entry (under a
+// section), or a header it rejects. Asking the reader itself keeps these checks from ever
+// reading a line differently from the program.
+struct Reading {
+    enum Kind { kNothing, kHeader, kEntry, kBadHeader } kind;
+    std::string key;
+    std::string written;  // the value as the file writes it, escapes and all
+};
+
+Reading ReadAlone(std::string_view text) {
+    LanguageFile probe;
+    if (probe.Parse(text)) {
+        return {probe.Sections().empty() ? Reading::kNothing : Reading::kHeader, {}, {}};
+    }
+    // Rejected on its own: an entry outside any section, or a broken header. Under a
+    // section only the entry passes.
+    if (!probe.Parse("[probe]\n" + std::string(text))) return {Reading::kBadHeader, {}, {}};
+    const auto& written = probe.FindSection("probe")->written;
+    if (written.size() != 1) return {Reading::kNothing, {}, {}};
+    const auto& [key, value] = *written.begin();
+    return {Reading::kEntry, std::string(key), std::string(value)};
+}
+
+bool IsBlankOrComment(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string_view::npos || text[first] == ';' || text[first] == '#';
+}
+
+// The number of the first line that is cut short of CR LF, if any.
+std::optional<std::size_t> FirstLineWithoutCrLf(std::string_view bytes) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            if (i == 0 || bytes[i - 1] != '\r') return line;
+            ++line;
+        } else if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
+            return line;
+        }
+    }
+    if (!bytes.ends_with("\r\n")) return line;
+    return std::nullopt;
+}
+
+// Offsets in `value` of double-byte characters whose second byte, a backslash, the program's
+// unescaping joins with the byte after it, so that the character comes out broken.
+std::vector<std::size_t> EscapeHazards(std::string_view value, std::int32_t codePage) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < value.size();) {
+        if (!IsLeadByte(codePage, value[i]) || i + 1 == value.size()) {
+            ++i;
+            continue;
+        }
+        if (value[i + 1] == '\\') {
+            const std::string whole = i18n::Unescape(value.substr(i));
+            const std::string apart =
+                std::string(value.substr(i, 2)) + i18n::Unescape(value.substr(i + 2));
+            if (whole != apart) found.push_back(i);
+        }
+        i += 2;
+    }
+    return found;
+}
+
+std::size_t Count(std::string_view text, std::string_view what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
+}
+
+std::string WithoutDoublePercents(std::string_view text) {
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') {
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+void CheckValue(const Line& line, const Reading& entry, std::int32_t codePage,
+                std::vector<Problem>& problems) {
+    const std::string_view key = entry.key;
+    const std::string_view value = entry.written;
+    auto report = [&](std::string text) { problems.push_back({line.number, std::move(text)}); };
+
+    if (std::any_of(value.begin(), value.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return (b < 0x20 && b != '\t') || b == 0x7F;
+        })) {
+        report("control byte in value");
+    }
+    if (value.starts_with(' ') || value.starts_with('\t')) report("blank right after '='");
+    if (value.ends_with('\t') || value.ends_with("  ") ||
+        (value.ends_with(' ') && !OneOf(kMayEndInBlank, key))) {
+        report("stray blank at the end of the value");
+    }
+    for (const std::size_t offset : EscapeHazards(value, codePage)) {
+        report("character at byte " + std::to_string(offset) +
+               " of the value ends in 0x5C and the next byte makes an escape of it; put a "
+               "blank after it or reword");
+    }
+    if (OneOf(kPatternKeys, key)) {
+        const std::string percents = WithoutDoublePercents(value);
+        if (Count(percents, "%") != 1 || Count(percents, "%s") != 1) {
+            report("key " + std::string(key) +
+                   " must have exactly one %s and no other % (write a literal percent as %%)");
+        }
+    } else if (value.find("%s") != std::string_view::npos ||
+               value.find("%%") != std::string_view::npos) {
+        report("key " + std::string(key) +
+               " is shown as written, so %s or %% would appear literally");
+    }
+}
+
+// Where the reader gives up on the file, and why, when it rejects it.
+Problem Rejection(std::string_view bytes, const std::vector<Line>& lines) {
+    LanguageFile prefix;
+    bool sawHeader = false;
+    for (const Line& line : lines) {
+        const Reading reading = ReadAlone(line.text);
+        if (!prefix.Parse(bytes.substr(0, line.end))) {
+            switch (reading.kind) {
+                case Reading::kBadHeader:
+                    return {line.number, "bad section header; the program rejects the file"};
+                case Reading::kEntry:
+                    if (!sawHeader) {
+                        return {line.number,
+                                "entry before any [section]; the program rejects the file"};
+                    }
+                    return {line.number, "key " + reading.key +
+                                             " repeated in its section; the program rejects "
+                                             "the file"};
+                default:
+                    return {line.number, "the program rejects the file here"};
+            }
+        }
+        sawHeader = sawHeader || reading.kind == Reading::kHeader;
+    }
+    return {0, "the program rejects the file"};
+}
+
+void CheckSettings(const LanguageFile& file, const FileRules& rules,
+                   std::vector<Problem>& problems) {
+    const std::size_t before = problems.size();
+    const i18n::LanguageSection* settings = file.FindSection("settings");
+    auto setting = [&](std::string_view key) {
+        return settings == nullptr ? std::string(i18n::kNoValue) : settings->Get(key);
+    };
+    if (setting("CodePage") != std::to_string(rules.codePage)) {
+        problems.push_back({0, "[settings] CodePage must be " + std::to_string(rules.codePage)});
+    }
+    if (setting("Language") != rules.languageName) {
+        problems.push_back({0, "[settings] Language must be " + rules.languageName});
+    }
+    if (file.FindSection("strings") == nullptr) problems.push_back({0, "no [strings] section"});
+    if (problems.size() == before && !i18n::ReadSettings(file)) {
+        problems.push_back({0, "the program does not take this file's [settings]"});
+    }
+}
+
+// The keys of [strings], or nothing when the reader rejects the file or it has no [strings].
+std::optional<std::set<std::string>> StringKeys(std::string_view bytes) {
+    LanguageFile file;
+    if (!file.Parse(bytes)) return std::nullopt;
+    const i18n::LanguageSection* strings = file.FindSection("strings");
+    if (strings == nullptr) return std::nullopt;
+    std::set<std::string> keys;
+    for (const auto& [key, value] : strings->written) keys.emplace(key);
+    return keys;
+}
+
+// Numeric keys in numeric order.
+std::vector<std::string> InKeyOrder(std::vector<std::string> keys) {
+    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return keys;
+}
+
+}  // namespace
+
+std::vector<Problem> CheckLanguageFile(std::string_view bytes, const FileRules& rules) {
+    std::vector<Problem> problems;
+    if (const auto line = FirstLineWithoutCrLf(bytes)) {
+        problems.push_back({*line, "every line must end in CR LF"});
+    }
+    const std::vector<Line> lines = SplitLines(bytes);
+    for (const Line& line : lines) {
+        const Reading reading = ReadAlone(line.text);
+        if (reading.kind == Reading::kEntry) {
+            CheckValue(line, reading, rules.codePage, problems);
+        } else if (reading.kind == Reading::kNothing && !IsBlankOrComment(line.text)) {
+            problems.push_back(
+                {line.number, "neither comment, header nor key=value (the program ignores it)"});
+        }
+    }
+    LanguageFile file;
+    if (file.Parse(bytes)) {
+        CheckSettings(file, rules, problems);
+    } else {
+        problems.push_back(Rejection(bytes, lines));
+    }
+    // File order, with what concerns the whole file last.
+    std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+        return (a.line == 0 ? SIZE_MAX : a.line) < (b.line == 0 ? SIZE_MAX : b.line);
+    });
+    return problems;
+}
+
+std::vector<Problem> CheckTranslatedKeys(std::string_view original, std::string_view translation) {
+    const auto originalKeys = StringKeys(original);
+    const auto translatedKeys = StringKeys(translation);
+    if (!originalKeys || !translatedKeys) {
+        return {{0,
+                 "keys not compared: the program cannot read the [strings] of this file or of the "
+                 "original"}};
+    }
+    std::set<std::string> wanted = *originalKeys;
+    wanted.emplace(kBuiltInEnglishKey);
+    std::vector<std::string> missing, unknown;
+    std::set_difference(wanted.begin(), wanted.end(), translatedKeys->begin(),
+                        translatedKeys->end(), std::back_inserter(missing));
+    std::set_difference(translatedKeys->begin(), translatedKeys->end(), wanted.begin(),
+                        wanted.end(), std::back_inserter(unknown));
+    std::vector<Problem> problems;
+    for (const std::string& key : InKeyOrder(missing)) {
+        problems.push_back({0, "key " + key + " not translated"});
+    }
+    for (const std::string& key : InKeyOrder(unknown)) {
+        problems.push_back({0, "key " + key + " unknown to the original"});
+    }
+    return problems;
+}
+
+std::vector<Problem> CheckOriginalKeys(std::string_view original) {
+    const auto keys = StringKeys(original);
+    if (keys && keys->contains(std::string(kBuiltInEnglishKey))) {
+        return {{0, "leave out key " + std::string(kBuiltInEnglishKey) +
+                        "; its English text is built into the program"}};
+    }
+    return {};
+}
+
+}  // namespace kestrove::lang

@@ -6,6 +6,12 @@ include(GoogleTest)
 add_library(kestrove_posix STATIC platform/posix/DlopenLibraries.cpp)
 target_link_libraries(kestrove_posix PUBLIC kestrove_core ${CMAKE_DL_LIBS})
 
+# Development tool: gives a standard PKCS#11 module (SoftHSM2) the vendor's extension entry.
+add_library(p11adapter SHARED tools/p11adapter/ExtensionAdapter.cpp)
+target_include_directories(p11adapter PRIVATE ${CMAKE_SOURCE_DIR} /usr/include/p11-kit-1)
+target_link_libraries(p11adapter PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(p11adapter PROPERTIES CXX_VISIBILITY_PRESET hidden)
+
 add_library(kestrove_fakes OBJECT
     tests/fakes/FakeMachine.cpp
     tests/fakes/FakeSession.cpp
@@ -28,6 +34,7 @@ add_executable(native_tests
     tests/native/RepairRuntimeTest.cpp
     tests/native/ScopedKeyTest.cpp
     tests/native/ShippedLanguageFilesTest.cpp
+    tests/native/SoftHsmTokenTest.cpp
     tests/native/StartupTest.cpp
     tests/native/StringCatalogTest.cpp
     tests/native/TokenModuleTest.cpp
@@ -37,7 +44,9 @@ add_executable(native_tests
 target_link_libraries(native_tests PRIVATE kestrove_fakes kestrove_posix GTest::gtest GTest::gmock
                       GTest::gtest_main)
 # The shipped language files are read from the source tree.
-target_compile_definitions(native_tests PRIVATE KESTROVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_compile_definitions(native_tests PRIVATE KESTROVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                           KESTROVE_P11ADAPTER="$<TARGET_FILE:p11adapter>")
+add_dependencies(native_tests p11adapter)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 
 # Benchmarks: built with the tree, run by scripts/bench-runtime.sh, never by the tests.

@@ -201,6 +201,8 @@ TEST_F(Simulator, SlotsAddedAfterTheCountMakeTheSecondCallTooSmall) {
     ASSERT_EQ(list->C_Initialize(nullptr), CKR_OK);
     ASSERT_EQ(list->C_GetSlotList(CK_TRUE, nullptr, &count), CKR_OK);
     EXPECT_EQ(count, 1u) << "a new initialisation starts from the configured slots";
+    EXPECT_EQ(list->C_GetSlotList(CK_TRUE, ids.data(), &count), CKR_BUFFER_TOO_SMALL)
+        << "and the tokens are plugged in again";
 }
 
 TEST_F(Simulator, SlotAndTokenInfoRefuseUnknownSlotsAndNullResults) {

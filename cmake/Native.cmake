@@ -78,3 +78,6 @@ add_executable(language_file_checks_tests tests/native/LanguageFileChecksTest.cp
 target_link_libraries(language_file_checks_tests PRIVATE language_file_checks GTest::gtest
                       GTest::gtest_main)
 gtest_discover_tests(language_file_checks_tests DISCOVERY_MODE PRE_TEST)
+
+# The token simulator and its tests (development only).
+include(cmake/TokenSimulator.cmake)

@@ -34,6 +34,7 @@ add_executable(native_tests
     tests/native/RepairRuntimeTest.cpp
     tests/native/ScopedKeyTest.cpp
     tests/native/ShippedLanguageFilesTest.cpp
+    tests/native/SimulatorTokenTest.cpp
     tests/native/SoftHsmTokenTest.cpp
     tests/native/StartupTest.cpp
     tests/native/StringCatalogTest.cpp
@@ -45,8 +46,9 @@ target_link_libraries(native_tests PRIVATE kestrove_fakes kestrove_posix GTest::
                       GTest::gtest_main)
 # The shipped language files are read from the source tree.
 target_compile_definitions(native_tests PRIVATE KESTROVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                           KESTROVE_P11ADAPTER="$<TARGET_FILE:p11adapter>")
-add_dependencies(native_tests p11adapter)
+                           KESTROVE_P11ADAPTER="$<TARGET_FILE:p11adapter>"
+                           KESTROVE_P11SIM="$<TARGET_FILE:p11sim>")
+add_dependencies(native_tests p11adapter p11sim)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 
 # Benchmarks: built with the tree, run by scripts/bench-runtime.sh, never by the tests.

@@ -12,36 +12,15 @@ target_include_directories(p11adapter PRIVATE ${CMAKE_SOURCE_DIR} /usr/include/p
 target_link_libraries(p11adapter PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(p11adapter PROPERTIES CXX_VISIBILITY_PRESET hidden)
 
-add_library(kestrove_fakes OBJECT
-    tests/fakes/FakeMachine.cpp
-    tests/fakes/FakeSession.cpp
-    tests/fakes/FakeToken.cpp
-    tests/fakes/FakeWindowTree.cpp
-)
+# Every fake and every *Test.cpp in tests/native is built: a new test file cannot be left out.
+file(GLOB KESTROVE_FAKES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fakes/*.cpp)
+add_library(kestrove_fakes OBJECT ${KESTROVE_FAKES})
 target_link_libraries(kestrove_fakes PUBLIC kestrove_core)
 
-add_executable(native_tests
-    tests/native/ActivationPositionTest.cpp
-    tests/native/AtolTest.cpp
-    tests/native/CheckStatusTest.cpp
-    tests/native/FormatTextTest.cpp
-    tests/native/InitializeTokenTest.cpp
-    tests/native/LanguageFileTest.cpp
-    tests/native/ModulePathTest.cpp
-    tests/native/PathTest.cpp
-    tests/native/PinRulesTest.cpp
-    tests/native/RealModuleTest.cpp
-    tests/native/RepairRuntimeTest.cpp
-    tests/native/ScopedKeyTest.cpp
-    tests/native/ShippedLanguageFilesTest.cpp
-    tests/native/SimulatorTokenTest.cpp
-    tests/native/SoftHsmTokenTest.cpp
-    tests/native/StartupTest.cpp
-    tests/native/StringCatalogTest.cpp
-    tests/native/TokenModuleTest.cpp
-    tests/native/TranslateDialogTest.cpp
-    tests/native/UnescapeTest.cpp
-)
+file(GLOB KESTROVE_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*Test.cpp)
+# The language-file checks' tests belong to their tool's own test program below.
+list(FILTER KESTROVE_NATIVE_TESTS EXCLUDE REGEX "/LanguageFileChecksTest\\.cpp$")
+add_executable(native_tests ${KESTROVE_NATIVE_TESTS})
 target_link_libraries(native_tests PRIVATE kestrove_fakes kestrove_posix GTest::gtest GTest::gmock
                       GTest::gtest_main)
 # The shipped language files are read from the source tree.

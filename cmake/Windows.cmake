@@ -56,15 +56,9 @@ foreach(target gtest gtest_main)
 endforeach()
 
 # The real Win32 implementations, in-process under Wine.
-add_executable(win32_tests
-    tests/win32/DialogBaseTest.cpp
-    tests/win32/DialogTranslationTest.cpp
-    tests/win32/RealRuntimeTest.cpp
-    tests/win32/ResourceTest.cpp
-    tests/win32/SessionTest.cpp
-    tests/e2e/GuiDriver.cpp
-    ${KESTROVE_RESOURCES}
-)
+# Every *Test.cpp in tests/win32 is built: a new test file cannot be left out.
+file(GLOB KESTROVE_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*Test.cpp)
+add_executable(win32_tests ${KESTROVE_WIN32_TESTS} tests/e2e/GuiDriver.cpp ${KESTROVE_RESOURCES})
 target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(win32_tests PRIVATE kestrove_win32 gtest gtest_main)
 add_test(NAME win32_tests COMMAND win32_tests --gtest_filter=-RealRuntime.*)
@@ -79,14 +73,10 @@ foreach(seed healthy faulty)
 endforeach()
 
 # What a person sees: the GUI driver starts Kestrove.exe in a fresh prefix per scenario.
-add_executable(gui_driver
-    tests/e2e/GuiDriver.cpp
-    tests/e2e/LanguageScenarios.cpp
-    tests/e2e/MainDialogScenarios.cpp
-    tests/e2e/RuntimeScenarios.cpp
-    tests/e2e/RuntimeSetup.cpp
-    tests/e2e/SystemMenuProbe.cpp
-)
+# The driver and every scenario file in tests/e2e; the menu probe is a DLL of its own.
+file(GLOB KESTROVE_GUI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+list(FILTER KESTROVE_GUI_SOURCES EXCLUDE REGEX "/MenuProbe\\.cpp$")
+add_executable(gui_driver ${KESTROVE_GUI_SOURCES})
 add_library(menu_probe SHARED tests/e2e/MenuProbe.cpp)
 set_target_properties(menu_probe PROPERTIES PREFIX "")
 target_link_libraries(menu_probe PRIVATE user32)

@@ -34,6 +34,11 @@ gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 find_package(benchmark REQUIRED)
 add_executable(runtime_bench tests/bench/RuntimeBench.cpp)
 target_link_libraries(runtime_bench PRIVATE kestrove_fakes benchmark::benchmark GTest::gtest)
+# One ExtInitToken on SoftHSM2 (scripts/bench-token.sh).
+add_executable(token_bench tests/bench/TokenBench.cpp)
+target_link_libraries(token_bench PRIVATE kestrove_posix benchmark::benchmark)
+target_compile_definitions(token_bench PRIVATE KESTROVE_P11ADAPTER="$<TARGET_FILE:p11adapter>")
+add_dependencies(token_bench p11adapter)
 
 # Language-file load against Debian's libinih and a read-only floor (scripts/bench-language.sh).
 find_path(INIH_INCLUDE_DIR ini.h REQUIRED)

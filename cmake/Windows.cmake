@@ -11,7 +11,7 @@ target_link_libraries(kestrove_win32 PUBLIC kestrove_core comctl32 shell32 shlwa
 
 set(KESTROVE_RESOURCES res/Kestrove.rc)
 set_source_files_properties(res/Kestrove.rc PROPERTIES OBJECT_DEPENDS
-    "${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/app.ico;${CMAKE_SOURCE_DIR}/res/header.bmp;${CMAKE_SOURCE_DIR}/res/Kestrove.manifest")
+    "${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/app.ico;${CMAKE_SOURCE_DIR}/res/warning.ico;${CMAKE_SOURCE_DIR}/res/header.bmp;${CMAKE_SOURCE_DIR}/res/Kestrove.manifest")
 
 add_executable(Kestrove WIN32 app/win32/WinMain.cpp ${KESTROVE_RESOURCES})
 target_include_directories(Kestrove PRIVATE ${CMAKE_SOURCE_DIR}/res)

@@ -17,6 +17,7 @@ add_executable(native_tests
     tests/native/LanguageFileTest.cpp
     tests/native/ModulePathTest.cpp
     tests/native/PathTest.cpp
+    tests/native/PlacementTest.cpp
     tests/native/RepairRuntimeTest.cpp
     tests/native/ScopedKeyTest.cpp
     tests/native/ShippedLanguageFilesTest.cpp

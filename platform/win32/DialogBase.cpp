@@ -55,6 +55,8 @@ INT_PTR DialogBase::DoModal() {
         return -1;
     }
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    // A template without WS_VISIBLE is shown here, as the system's modal dialog boxes do.
+    if (!ended && !IsWindowVisible(window)) ShowWindow(window, SW_SHOWNORMAL);
 
     MSG message;
     while (!ended && !pendingException) {

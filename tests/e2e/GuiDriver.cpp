@@ -147,6 +147,54 @@ bool WaitUntil(DWORD ms, bool (*condition)(void*), void* context) {
     }
 }
 
+void Press(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+std::wstring WideText(HWND window) {
+    wchar_t buffer[1024] = {};
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 5000, nullptr);
+    return buffer;
+}
+
+bool IsMessageBox(HWND window) {
+    HWND text = GetDlgItem(window, 0xFFFF);
+    return text != nullptr && (GetWindowLongA(text, GWL_STYLE) & SS_TYPEMASK) != SS_ICON;
+}
+
+MessageBoxView WaitForMessageBox(DWORD pid, DWORD ms) {
+    MessageBoxView view;
+    WaitFor(ms, [&] {
+        for (HWND dialog : VisibleDialogs(pid)) {
+            if (IsMessageBox(dialog)) {
+                view.window = dialog;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (view.window != nullptr) {
+        view.owner = GetWindow(view.window, GW_OWNER);
+        view.caption = Text(view.window);
+        view.text = Text(GetDlgItem(view.window, 0xFFFF));
+    }
+    return view;
+}
+
+HWND WaitForDialogWith(DWORD pid, int withId, DWORD ms, int withoutId) {
+    HWND found = nullptr;
+    WaitFor(ms, [&] {
+        for (HWND dialog : VisibleDialogs(pid)) {
+            if (GetDlgItem(dialog, withId) != nullptr &&
+                (withoutId == 0 || GetDlgItem(dialog, withoutId) == nullptr)) {
+                found = dialog;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
 void PostKey(HWND window, WPARAM key) {
     const UINT scan = MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
     PostMessageA(window, WM_KEYDOWN, key, 1 | (scan << 16));

@@ -43,3 +43,6 @@ find_library(INIH_LIBRARY inih REQUIRED)
 add_executable(language_bench tests/bench/LanguageFileBench.cpp)
 target_include_directories(language_bench PRIVATE ${INIH_INCLUDE_DIR})
 target_link_libraries(language_bench PRIVATE kestrove_core ${INIH_LIBRARY})
+
+# The token simulator and its tests (development only).
+include(cmake/TokenSimulator.cmake)

@@ -128,3 +128,6 @@ endforeach()
 
 add_test(NAME program.imports_only_system_dlls
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/check-imports.sh $<TARGET_FILE:Kestrove>)
+
+# The token simulator and its tests (development only).
+include(cmake/TokenSimulator.cmake)

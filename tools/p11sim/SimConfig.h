@@ -1,0 +1,46 @@
+#pragma once
+// What a test asks the simulator to do: which slots exist and hold a token, and which
+// results, delays and missing lists it should produce. Read from the configuration file
+// (README.md lists the keys); anything missing or unreadable keeps its default, so an absent
+// file gives one slot, id 1, with a token and no failures.
+
+#include <string_view>
+#include <vector>
+
+#include "token/Cryptoki.h"
+
+namespace kestrove::p11sim {
+
+inline constexpr std::size_t kMaxSlots = 64;
+inline constexpr unsigned kMaxAddedSlots = 16;
+// Longer waits are cut to this; a typo must not hang a test run for hours.
+inline constexpr unsigned kMaxDelayMs = 60000;
+
+struct SlotConfig {
+    CK_SLOT_ID id = 0;
+    bool token = false;
+
+    bool operator==(const SlotConfig&) const = default;
+};
+
+struct Config {
+    CK_RV initializeResult = CKR_OK;
+    std::vector<SlotConfig> slots{{1, true}};
+    // Slots (each with a token) that appear right after the first C_GetSlotList call that
+    // only asks for the count, as if tokens were plugged in between a caller's two calls.
+    unsigned slotsAddedAfterCount = 0;
+    CK_RV extInitResult = CKR_OK;
+    unsigned extInitDelayMs = 0;
+    // Record the process's visible top-level windows while ExtInitToken blocks, this long
+    // into the wait (never beyond its end).
+    bool probeWindows = false;
+    unsigned probeAfterMs = 0;
+    bool functionListNull = false;
+    bool auxFunctionListNull = false;
+
+    bool operator==(const Config&) const = default;
+};
+
+Config ParseConfig(std::string_view text);
+
+}  // namespace kestrove::p11sim

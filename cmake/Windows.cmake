@@ -87,31 +87,47 @@ add_executable(gui_driver
     tests/e2e/RuntimeScenarios.cpp
     tests/e2e/RuntimeSetup.cpp
     tests/e2e/SystemMenuProbe.cpp
+    tests/e2e/TokenScenarios.cpp
+    tests/e2e/TokenSetup.cpp
 )
 add_library(menu_probe SHARED tests/e2e/MenuProbe.cpp)
 set_target_properties(menu_probe PROPERTIES PREFIX "")
 target_link_libraries(menu_probe PRIVATE user32)
-add_dependencies(gui_driver menu_probe)
+# The token scenarios install the simulator (tools/p11sim) into their prefix.
+add_dependencies(gui_driver menu_probe p11sim p11sim_noaux)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(gui_driver PRIVATE kestrove_win32 gtest gtest_main shlwapi user32 kernel32)
-foreach(scenario
-        Gui.MainDialogShowsTemplateTextsAndFocusOnExit
-        Gui.EscapeLeavesTheDialogOpen
-        Gui/GuiLeaving.EndsTheProcess/exit_button
-        Gui/GuiLeaving.EndsTheProcess/close_box
-        Gui/GuiLeaving.EndsTheProcess/enter_in_log_pane
-        Gui.SecondStartActivatesTheFirst
-        Gui.ActivationWithOtherWParamIsIgnored
-        GuiRuntime.HealthyRuntimeNeedsNoRepair
-        GuiRuntime.RepairRewritesCspAndStartsTheDaemon
-        GuiLanguage.FileInLangFolderChangesCaptionExitAndAboutItem
-        GuiLanguage.RejectedFileLeavesEveryTemplateText
-        GuiLanguage.LanguageIdInTheRegistryPicksTheFile)
-    add_test(NAME ${scenario} COMMAND gui_driver --gtest_filter=${scenario})
-    set_tests_properties(${scenario} PROPERTIES
-        ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_DAEMON=$<TARGET_FILE:certd_tarn>"
-        RESOURCE_LOCK display)
-endforeach()
+# Every scenario in the driver is its own ctest test, listed from the driver itself when ctest
+# starts (through Wine, once per rebuild of the driver), so a new scenario cannot be left out.
+# The Chinese-locale scenario only means something under a Chinese locale; it runs below,
+# once per locale, and not in this plain set.
+include(GoogleTest)
+gtest_discover_tests(gui_driver
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    TEST_FILTER -GuiLanguage.ShippedFileFollowsTheChineseLocale)
+# The scenarios' properties are set by a second ctest script, run after the discovery, on the
+# list it leaves in gui_driver_TESTS: ENVIRONMENT holds several variables, and a list value
+# does not survive the layers of gtest_discover_tests' PROPERTIES. The same script fails the
+# run when the driver listed no scenario at all (a listing lost on its way out of Wine would
+# otherwise leave the GUI layer empty and everything green).
+set(KESTROVE_GUI_ENVIRONMENT
+    "KESTROVE_EXE=$<TARGET_FILE:Kestrove>"
+    "KESTROVE_DAEMON=$<TARGET_FILE:certd_tarn>"
+    "KESTROVE_P11SIM_INSTALL=${CMAKE_SOURCE_DIR}/scripts/install-p11sim.sh"
+    "KESTROVE_P11SIM_DLL=$<TARGET_FILE:p11sim>"
+    "KESTROVE_P11SIM_NOAUX_DLL=$<TARGET_FILE:p11sim_noaux>")
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/gui_scenarios.cmake CONTENT "\
+if(DEFINED gui_driver_TESTS AND gui_driver_TESTS STREQUAL \"\")
+  add_test(gui_driver_LISTED_NO_SCENARIO gui_driver_LISTED_NO_SCENARIO)
+elseif(gui_driver_TESTS)
+  set_tests_properties(\${gui_driver_TESTS} PROPERTIES
+    ENVIRONMENT [[${KESTROVE_GUI_ENVIRONMENT}]]
+    RESOURCE_LOCK display)
+endif()
+")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_CURRENT_BINARY_DIR}/gui_scenarios.cmake)
 
 # The shipped Chinese files under their locales.
 foreach(locale "zh_CN.UTF-8:936" "zh_TW.UTF-8:950")

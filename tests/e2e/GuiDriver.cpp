@@ -56,12 +56,13 @@ std::string InstallProgram() {
     return target;
 }
 
-Program::Program(const std::string& path) {
+Program::Program(const std::string& path, const std::string& currentDirectory) {
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     std::string commandLine = "\"" + path + "\"";
     if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info)) {
+                        currentDirectory.empty() ? nullptr : currentDirectory.c_str(), &startup,
+                        &info)) {
         info = PROCESS_INFORMATION{};
     }
 }

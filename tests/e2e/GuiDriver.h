@@ -22,7 +22,8 @@ std::string WindowsPath(const std::string& unixPath);
 
 class Program {
   public:
-    explicit Program(const std::string& path);
+    // Starts the program in `currentDirectory`, or in the driver's own when it is empty.
+    explicit Program(const std::string& path, const std::string& currentDirectory = "");
     ~Program();  // ends the process if it is still running
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -38,9 +38,10 @@ target_link_libraries(startup_timer PRIVATE user32 kernel32)
 
 # Development stand-in for the runtime's certificate daemon: the process the status check
 # looks for and Repair starts. Never shipped; scripts/demo-runtime.sh installs it in a prefix.
-# Presses a button for the headless demo.
-add_executable(click_button tools/demo/ClickButton.cpp)
-target_link_libraries(click_button PRIVATE user32)
+# Steps through the dialogs for the headless demo and names their X11 windows.
+add_executable(demo_driver tools/demo/DemoDriver.cpp tests/e2e/GuiDriver.cpp)
+target_include_directories(demo_driver PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(demo_driver PRIVATE user32 kernel32)
 
 add_executable(certd_tarn WIN32 tools/certd/StandInDaemon.cpp)
 target_link_libraries(certd_tarn PRIVATE kernel32)

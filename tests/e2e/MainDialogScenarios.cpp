@@ -93,7 +93,7 @@ TEST_F(Gui, AboutItemOpensTheAboutDialog) {
     EXPECT_EQ(WideText(GetDlgItem(about, IDOK)), L"\u786e\u5b9a");
     EXPECT_EQ(Text(GetDlgItem(about, IDC_ABOUT_NAME)), "Kestrove");
     EXPECT_EQ(Text(GetDlgItem(about, IDC_ABOUT_VERSION)), "Version 1.0");
-    EXPECT_EQ(Text(GetDlgItem(about, IDC_ABOUT_NOTICE)), "USBKey runtime check and token tools");
+    EXPECT_EQ(Text(GetDlgItem(about, IDC_ABOUT_NOTICE)), "USBKey check and token tools");
     EXPECT_EQ(GetWindow(about, GW_OWNER), dialog);
     EXPECT_FALSE(IsWindowEnabled(dialog)) << "the main dialog takes no input meanwhile";
     EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(about) == GetDlgItem(about, IDOK); }));

@@ -59,8 +59,7 @@ TEST_F(OwnedDialogTest, AboutKeepsItsChineseTemplateTextsOnAnEnglishSystem) {
             EXPECT_EQ(WideText(GetDlgItem(w, IDOK)), L"\u786e\u5b9a");
             EXPECT_EQ(Text(GetDlgItem(w, IDC_ABOUT_NAME)), "Kestrove");
             EXPECT_EQ(Text(GetDlgItem(w, IDC_ABOUT_VERSION)), "Version 1.0");
-            EXPECT_EQ(Text(GetDlgItem(w, IDC_ABOUT_NOTICE)),
-                      "USBKey runtime check and token tools");
+            EXPECT_EQ(Text(GetDlgItem(w, IDC_ABOUT_NOTICE)), "USBKey check and token tools");
             EXPECT_NE(SendMessageW(GetDlgItem(w, 0xFFFF), STM_GETICON, 0, 0), 0)
                 << "the program's icon is shown";
             EXPECT_EQ(GetWindow(w, GW_OWNER), owner);

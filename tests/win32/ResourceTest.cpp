@@ -172,7 +172,7 @@ const ExpectedDialog kDialogs[] = {
           {kChild | SS_LEFT | SS_NOPREFIX | WS_GROUP, 40, 10, 120, 8, IDC_ABOUT_NAME, u"STATIC",
            u"Kestrove"},
           {kChild | SS_LEFT, 40, 46, 120, 8, IDC_ABOUT_NOTICE, u"STATIC",
-           u"USBKey runtime check and token tools"},
+           u"USBKey check and token tools"},
           {kDefaultButton | WS_GROUP, 178, 7, 50, 14, IDOK, u"BUTTON", u"\u786e\u5b9a"},
           {kChild | SS_LEFT, 40, 28, 120, 8, IDC_ABOUT_VERSION, u"STATIC", u"Version 1.0"},
       }}},

@@ -14,6 +14,7 @@ add_executable(native_tests
     tests/native/AtolTest.cpp
     tests/native/CheckStatusTest.cpp
     tests/native/FormatTextTest.cpp
+    tests/native/LabelLayoutTest.cpp
     tests/native/LanguageFileTest.cpp
     tests/native/ModulePathTest.cpp
     tests/native/PathTest.cpp

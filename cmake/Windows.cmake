@@ -60,6 +60,7 @@ add_executable(win32_tests
     tests/win32/DialogBaseTest.cpp
     tests/win32/DialogTranslationTest.cpp
     tests/win32/DialogsTest.cpp
+    tests/win32/LabelControlTest.cpp
     tests/win32/PinDialogTest.cpp
     tests/win32/RealRuntimeTest.cpp
     tests/win32/ResourceTest.cpp

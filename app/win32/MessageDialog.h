@@ -2,6 +2,7 @@
 // The confirmation before a token is wiped: the warning icon, the warning text and OK and
 // Cancel. Its caption and text are its own; the caller only learns whether OK ended it.
 
+#include "controls/win32/LabelControl.h"
 #include "platform/WindowTree.h"
 #include "platform/win32/DialogBase.h"
 
@@ -17,6 +18,8 @@ class MessageDialog : public platform::DialogBase {
 
   private:
     platform::WindowTree& windows;
+    // Takes over the static that shows the warning; the label's defaults, nothing more.
+    controls::LabelControl warningLabel;
 };
 
 }  // namespace kestrove::app

@@ -115,6 +115,11 @@ TEST_F(OwnedDialogTest, ConfirmationShowsCaptionOneHundredTwoAndTheWarning) {
                 EXPECT_EQ(Text(GetDlgItem(w, IDOK)), c.ok);
                 EXPECT_EQ(Text(GetDlgItem(w, IDCANCEL)), "Cancel");
                 EXPECT_NE(SendMessageW(GetDlgItem(w, IDC_WARNING_ICON), STM_GETICON, 0, 0), 0);
+                // The warning label has taken over the static: its messages no longer go
+                // straight to the static's own procedure.
+                HWND label = GetDlgItem(w, IDC_WARNING_TEXT);
+                EXPECT_NE(GetWindowLongPtrW(label, GWLP_WNDPROC),
+                          static_cast<LONG_PTR>(GetClassLongPtrW(label, GCLP_WNDPROC)));
                 EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
                 EXPECT_FALSE(IsWindowEnabled(owner));
             },

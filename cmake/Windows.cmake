@@ -36,6 +36,12 @@ add_executable(startup_timer tools/bench/StartupTimer.cpp tests/e2e/GuiDriver.cp
 target_include_directories(startup_timer PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(startup_timer PRIVATE user32 kernel32)
 
+# The token dialogs' response times against the simulator (scripts/bench-token.sh).
+add_executable(token_timer tools/bench/TokenTimer.cpp tests/e2e/GuiDriver.cpp
+               tests/e2e/TokenSetup.cpp)
+target_include_directories(token_timer PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(token_timer PRIVATE user32 kernel32)
+
 # Development stand-in for the runtime's certificate daemon: the process the status check
 # looks for and Repair starts. Never shipped; scripts/demo-runtime.sh installs it in a prefix.
 # Steps through the dialogs for the headless demo and names their X11 windows.

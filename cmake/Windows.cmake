@@ -67,6 +67,7 @@ add_executable(win32_tests
     tests/win32/DialogTranslationTest.cpp
     tests/win32/DialogsTest.cpp
     tests/win32/LabelControlTest.cpp
+    tests/win32/MainDialogTokenTest.cpp
     tests/win32/PinDialogTest.cpp
     tests/win32/RealRuntimeTest.cpp
     tests/win32/ResourceTest.cpp

@@ -11,7 +11,7 @@ target_link_libraries(kestrove_win32 PUBLIC kestrove_core comctl32 shell32 shlwa
 
 set(KESTROVE_RESOURCES res/Kestrove.rc)
 set_source_files_properties(res/Kestrove.rc PROPERTIES OBJECT_DEPENDS
-    "${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/app.ico;${CMAKE_SOURCE_DIR}/res/header.bmp;${CMAKE_SOURCE_DIR}/res/Kestrove.manifest")
+    "${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/app.ico;${CMAKE_SOURCE_DIR}/res/warning.ico;${CMAKE_SOURCE_DIR}/res/header.bmp;${CMAKE_SOURCE_DIR}/res/Kestrove.manifest")
 
 add_executable(Kestrove WIN32 app/win32/WinMain.cpp ${KESTROVE_RESOURCES})
 target_include_directories(Kestrove PRIVATE ${CMAKE_SOURCE_DIR}/res)
@@ -36,11 +36,18 @@ add_executable(startup_timer tools/bench/StartupTimer.cpp tests/e2e/GuiDriver.cp
 target_include_directories(startup_timer PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(startup_timer PRIVATE user32 kernel32)
 
+# The token dialogs' response times against the simulator (scripts/bench-token.sh).
+add_executable(token_timer tools/bench/TokenTimer.cpp tests/e2e/GuiDriver.cpp
+               tests/e2e/TokenSetup.cpp)
+target_include_directories(token_timer PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(token_timer PRIVATE user32 kernel32)
+
 # Development stand-in for the runtime's certificate daemon: the process the status check
 # looks for and Repair starts. Never shipped; scripts/demo-runtime.sh installs it in a prefix.
-# Presses a button for the headless demo.
-add_executable(click_button tools/demo/ClickButton.cpp)
-target_link_libraries(click_button PRIVATE user32)
+# Steps through the dialogs for the headless demo and names their X11 windows.
+add_executable(demo_driver tools/demo/DemoDriver.cpp tests/e2e/GuiDriver.cpp)
+target_include_directories(demo_driver PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(demo_driver PRIVATE user32 kernel32)
 
 add_executable(certd_tarn WIN32 tools/certd/StandInDaemon.cpp)
 target_link_libraries(certd_tarn PRIVATE kernel32)
@@ -80,28 +87,36 @@ add_executable(gui_driver ${KESTROVE_GUI_SOURCES})
 add_library(menu_probe SHARED tests/e2e/MenuProbe.cpp)
 set_target_properties(menu_probe PROPERTIES PREFIX "")
 target_link_libraries(menu_probe PRIVATE user32)
-add_dependencies(gui_driver menu_probe)
+# The token scenarios install the simulator (tools/p11sim) into their prefix.
+add_dependencies(gui_driver menu_probe p11sim p11sim_noaux)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(gui_driver PRIVATE kestrove_win32 gtest gtest_main shlwapi user32 kernel32)
 # Every scenario in the driver is its own ctest test, listed from the driver itself when ctest
 # starts (through Wine, once per rebuild of the driver), so a new scenario cannot be left out.
 # The Chinese-locale scenario only means something under a Chinese locale; it runs below,
 # once per locale, and not in this plain set.
+include(GoogleTest)
 gtest_discover_tests(gui_driver
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     TEST_FILTER -GuiLanguage.ShippedFileFollowsTheChineseLocale)
 # The scenarios' properties are set by a second ctest script, run after the discovery, on the
-# list it leaves in gui_driver_TESTS: ENVIRONMENT holds two variables, and a list value does
-# not survive the layers of gtest_discover_tests' PROPERTIES. The same script fails the run
-# when the driver listed no scenario at all (a listing lost on its way out of Wine would
+# list it leaves in gui_driver_TESTS: ENVIRONMENT holds several variables, and a list value
+# does not survive the layers of gtest_discover_tests' PROPERTIES. The same script fails the
+# run when the driver listed no scenario at all (a listing lost on its way out of Wine would
 # otherwise leave the GUI layer empty and everything green).
+set(KESTROVE_GUI_ENVIRONMENT
+    "KESTROVE_EXE=$<TARGET_FILE:Kestrove>"
+    "KESTROVE_DAEMON=$<TARGET_FILE:certd_tarn>"
+    "KESTROVE_P11SIM_INSTALL=${CMAKE_SOURCE_DIR}/scripts/install-p11sim.sh"
+    "KESTROVE_P11SIM_DLL=$<TARGET_FILE:p11sim>"
+    "KESTROVE_P11SIM_NOAUX_DLL=$<TARGET_FILE:p11sim_noaux>")
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/gui_scenarios.cmake CONTENT "\
 if(DEFINED gui_driver_TESTS AND gui_driver_TESTS STREQUAL \"\")
   add_test(gui_driver_LISTED_NO_SCENARIO gui_driver_LISTED_NO_SCENARIO)
 elseif(gui_driver_TESTS)
   set_tests_properties(\${gui_driver_TESTS} PROPERTIES
-    ENVIRONMENT [[KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_DAEMON=$<TARGET_FILE:certd_tarn>]]
+    ENVIRONMENT [[${KESTROVE_GUI_ENVIRONMENT}]]
     RESOURCE_LOCK display)
 endif()
 ")

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "common/Path.h"
 #include "platform/Session.h"
@@ -56,12 +57,17 @@ StringCatalog& StringCatalog::ResetInstance(platform::Session& session) {
     return *processInstance;
 }
 
-std::string StringCatalog::GetString(std::int32_t identifier, const std::string& defaultText) {
+std::optional<std::string> StringCatalog::Find(std::int32_t identifier) {
     EnsureLoadAttempted();
-    if (useBuiltInTexts || currentSection == nullptr) return defaultText;
+    if (useBuiltInTexts || currentSection == nullptr) return std::nullopt;
     std::string value = currentSection->Get(FormatKey(identifier));
-    if (value == kNoValue) return defaultText;
+    if (value == kNoValue) return std::nullopt;
     return value;
+}
+
+std::string StringCatalog::GetString(std::int32_t identifier, const std::string& defaultText) {
+    std::optional<std::string> value = Find(identifier);
+    return value ? std::move(*value) : defaultText;
 }
 
 std::string StringCatalog::GetString(const Text& text) {

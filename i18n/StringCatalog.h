@@ -4,6 +4,7 @@
 // most one language file, lazily, at the first lookup, and falls back to the defaults silently.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "i18n/LanguageFile.h"
@@ -46,6 +47,9 @@ class StringCatalog {
     void SetBaseName(const std::string& name) { baseName = name; }
     void SetLanguageId(std::int32_t id) { languageId = id; }
 
+    // The language's text for `identifier`, or nothing when the loaded language has none (or
+    // no language is loaded). Triggers the one load.
+    std::optional<std::string> Find(std::int32_t identifier);
     // The language's text for `identifier`, or a copy of `defaultText`. Triggers the one load.
     std::string GetString(std::int32_t identifier, const std::string& defaultText);
     // The language's text for a text of the table, or its English default.

@@ -43,7 +43,8 @@ inline constexpr Text RepairButton{1004, "&Repaire"};
 inline constexpr Text InitializeButton{1005, "&Initialize"};
 inline constexpr Text AboutProgramName{1006, "Kestrove"};
 inline constexpr Text AboutVersion{1007, "Version 1.0"};
-inline constexpr Text AboutNotice{1008, "USBKey runtime check and token tools"};
+// Short enough for the About dialog's one line of 120 dialog units.
+inline constexpr Text AboutNotice{1008, "USBKey check and token tools"};
 // The confirmation's warning, also the key of its text control.
 inline constexpr Text InitializeWarning{
     1010,

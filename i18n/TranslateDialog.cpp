@@ -1,5 +1,6 @@
 #include "i18n/TranslateDialog.h"
 
+#include <optional>
 #include <string>
 
 #include "common/Path.h"
@@ -27,13 +28,6 @@ bool IsTranslatedClass(const std::string& className) {
     return EqualsIgnoringCase(className, "button") || EqualsIgnoringCase(className, "static");
 }
 
-std::string ReadText(platform::WindowTree& windows, platform::WindowRef window) {
-    std::string text = windows.GetText(window, common::kMaxPath);
-    // Whatever the window layer returns, a text never exceeds what the buffer could hold.
-    if (text.size() > common::kMaxPathLength) text.resize(common::kMaxPathLength);
-    return text;
-}
-
 }  // namespace
 
 void TranslateDialog(StringCatalog& catalog, platform::WindowTree& windows,
@@ -41,14 +35,16 @@ void TranslateDialog(StringCatalog& catalog, platform::WindowTree& windows,
     if (window == 0 || !windows.IsWindow(window)) return;
     catalog.EnsureLoadAttempted();
 
-    windows.SetText(window, catalog.GetString(dialogIdentifier, ReadText(windows, window)));
+    if (std::optional<std::string> caption = catalog.Find(dialogIdentifier)) {
+        windows.SetText(window, *caption);
+    }
 
     for (platform::WindowRef child = windows.FirstChild(window); child != 0;
          child = windows.NextSibling(child)) {
         const std::int32_t id = windows.ControlId(child);
         if (id == 0) continue;
         if (!IsTranslatedClass(windows.ClassName(child, common::kMaxPath))) continue;
-        windows.SetText(child, catalog.GetString(id, ReadText(windows, child)));
+        if (std::optional<std::string> text = catalog.Find(id)) windows.SetText(child, *text);
     }
 }
 

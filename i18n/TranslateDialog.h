@@ -1,7 +1,9 @@
 #pragma once
 // Re-texts a dialog from the catalogue: its caption under the dialog's identifier, and each
-// direct button or static child under its control identifier. The current texts serve as
-// defaults, so whatever the language file does not cover stays as the template has it.
+// direct button or static child under its control identifier. Only the texts the language
+// file gives are written; every other window keeps the text its template gave it, untouched,
+// so that no text goes through a read and write in the ANSI code page, which would turn what
+// that code page cannot hold (the About dialog's Chinese on an English system) into "?".
 
 #include <cstdint>
 

@@ -11,6 +11,7 @@
 #define IDD_WAIT 134
 
 #define IDI_APP 128
+#define IDI_WIPE_WARNING 129
 #define IDB_HEADER 131
 
 #define IDC_HEADER 1000
@@ -19,6 +20,18 @@
 #define IDC_LOG 1003
 #define IDC_REPAIR 1004
 #define IDC_INITIALIZE 1005
+#define IDC_ABOUT_NAME 1006
+#define IDC_ABOUT_VERSION 1007
+#define IDC_ABOUT_NOTICE 1008
+#define IDC_WARNING_ICON 1009
+#define IDC_WARNING_TEXT 1010
+#define IDC_NEW_PIN_LABEL 1011
+#define IDC_CONFIRM_PIN_LABEL 1012
+#define IDC_NEW_PIN 1013
+#define IDC_CONFIRM_PIN 1014
+// The wait window's one text shares its number with the PIN confirmation field; the two
+// never live in the same dialog.
+#define IDC_WAIT_TEXT 1014
 
 #define IDM_ABOUTBOX 16
 #define IDT_STATUS_CHECK 1025

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# One ExtInitToken on SoftHSM2 through the extension adapter, against C_InitToken alone.
+# The token initialisation's windows under Wine, against the token simulator in a fresh
+# prefix: time from the Initialize click to the confirmation on screen, and from OK in the
+# PIN dialog to the wait window painted. Optional argument: the number of runs (15).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" native token_bench p11adapter
-"$root/build/native/token_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+cd "$root"
+bash scripts/install-deps.sh
+bash scripts/build.sh win32 Kestrove token_timer p11sim
+export KESTROVE_P11SIM_INSTALL="$root/scripts/install-p11sim.sh"
+export KESTROVE_P11SIM_DLL="$root/build/win32/tarnp11v211.dll"
+bash scripts/wine-run.sh build/win32/token_timer.exe \
+  "$(echo "Z:$root/build/win32/Kestrove.exe" | tr / '\\')" "${1:-15}"

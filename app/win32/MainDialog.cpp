@@ -2,6 +2,8 @@
 
 #include "app/MainDialogRules.h"
 #include "app/ToolApp.h"
+#include "app/win32/AboutDialog.h"
+#include "app/win32/MessageDialog.h"
 
 #include <commctrl.h>
 
@@ -10,6 +12,8 @@
 #include "res/resource.h"
 #include "runtime/CheckStatus.h"
 #include "runtime/RepairRuntime.h"
+#include "token/InitializeToken.h"
+#include "token/win32/PinDialog.h"
 
 namespace kestrove::app {
 
@@ -19,7 +23,10 @@ constexpr UINT kStatusCheckDelayMs = 500;
 }  // namespace
 
 MainDialog::MainDialog(platform::Machine machine, std::uint32_t activationMessage, HWND parent)
-    : DialogBase(IDD_MAIN, parent), machine(machine), activationMessage(activationMessage) {
+    : DialogBase(IDD_MAIN, parent),
+      module(machine.libraries, machine.files),
+      machine(machine),
+      activationMessage(activationMessage) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
                                          GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
@@ -36,6 +43,8 @@ MainDialog::~MainDialog() {
 }
 
 BOOL MainDialog::OnInitDialog() {
+    // The owner of every dialog opened without a parent, from here on.
+    SetApplicationWindow(Handle());
     logPane = Item(IDC_LOG);
     progressBar = Item(IDC_PROGRESS);
 
@@ -68,6 +77,41 @@ void MainDialog::SetProgress(int position) {
     SendMessageA(progressBar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
+void MainDialog::ShowMessage(const std::string& text, token::MessageIcon icon) {
+    const UINT style = icon == token::MessageIcon::Information ? MB_ICONINFORMATION : MB_ICONERROR;
+    MessageBoxA(Handle(), text.c_str(), captionText.c_str(), MB_OK | style);
+}
+
+bool MainDialog::Confirm() {
+    MessageDialog confirmation(machine.windows);
+    return confirmation.DoModal() == IDOK;
+}
+
+bool MainDialog::AskNewPin(const std::string& caption, common::Secret& pin) {
+    token::PinDialog dialog(machine.windows);
+    dialog.captionText = caption;
+    if (dialog.DoModal() != IDOK) return false;
+    // Copied straight from one secret into the other; the dialog's own copies go with it.
+    pin.Assign(dialog.NewPin().Text());
+    return true;
+}
+
+void MainDialog::ShowWait(const std::string& text) {
+    wait = std::make_unique<token::WaitDialog>(Handle());
+    wait->text = text;
+    // Without the window the user only misses the notice; the initialisation goes on.
+    if (!wait->Show()) wait.reset();
+}
+
+void MainDialog::EndWait() {
+    if (wait != nullptr) {
+        wait->End();
+        wait.reset();
+    } else {
+        UpdateWindow(Handle());
+    }
+}
+
 runtime::RuntimeMachine MainDialog::Runtime() const {
     return runtime::RuntimeMachine{machine.registry, machine.files, machine.processes};
 }
@@ -89,7 +133,13 @@ bool MainDialog::OnTimer(UINT_PTR id) {
 
 bool MainDialog::OnCommand(WORD id, WORD code, HWND control) {
     if (code == BN_CLICKED && id == IDC_EXIT) {
+        // Only Exit finalises and unloads the token module; the close box leaves it be.
+        module.Release();
         EndDialog(IDCANCEL);
+        return true;
+    }
+    if (code == BN_CLICKED && id == IDC_INITIALIZE) {
+        token::InitializeToken(module, *this, captionText);
         return true;
     }
     if (code == BN_CLICKED && id == IDC_REPAIR) {
@@ -140,8 +190,12 @@ INT_PTR MainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
     switch (message) {
         case WM_SYSCOMMAND:
-            // The About item answers here; its dialog is not part of the tool yet.
-            return (wParam & 0xFFF0) == IDM_ABOUTBOX ? TRUE : FALSE;
+            if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return FALSE;
+            {
+                AboutDialog about(machine.windows);
+                about.DoModal();
+            }
+            return TRUE;
         case WM_PAINT:
             return OnPaint() ? TRUE : FALSE;
         case WM_QUERYDRAGICON:

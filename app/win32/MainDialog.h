@@ -1,11 +1,13 @@
 #pragma once
 // The tool's one main window: header picture, progress bar, log pane and the Initialize,
 // Repair and Exit buttons. It owns the state the operations share and runs them from its
-// handlers, on the one user-interface thread.
+// handlers, on the one user-interface thread: the log and progress view of the check and the
+// repair, and the prompts of the token initialisation, on real windows.
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/Machine.h"
@@ -13,10 +15,15 @@
 #include "runtime/LogView.h"
 #include "runtime/RuntimeMachine.h"
 #include "runtime/RuntimeState.h"
+#include "token/TokenModule.h"
+#include "token/TokenPrompts.h"
+#include "token/win32/WaitDialog.h"
 
 namespace kestrove::app {
 
-class MainDialog : public platform::DialogBase, public runtime::LogView {
+class MainDialog : public platform::DialogBase,
+                   public runtime::LogView,
+                   public token::TokenPrompts {
   public:
     // The operations reach the machine only through `machine`, which outlives the dialog.
     MainDialog(platform::Machine machine, std::uint32_t activationMessage, HWND parent = nullptr);
@@ -27,9 +34,19 @@ class MainDialog : public platform::DialogBase, public runtime::LogView {
     void ClearLog() override;
     void SetProgress(int position) override;
 
+    // The token initialisation's prompts. Message boxes and the wait window are owned by this
+    // dialog; the confirmation and the PIN dialog have no parent and so are owned by it too.
+    void ShowMessage(const std::string& text, token::MessageIcon icon) override;
+    bool Confirm() override;
+    bool AskNewPin(const std::string& caption, common::Secret& pin) override;
+    void ShowWait(const std::string& text) override;
+    void EndWait() override;
+
     std::string captionText;
     // The health flags, folders and file table of the last status check, for the repair.
     runtime::RuntimeState health;
+    // The PKCS#11 binding: made on the first Initialize, released only by Exit.
+    token::TokenModule module;
 
   protected:
     BOOL OnInitDialog() override;
@@ -51,6 +68,8 @@ class MainDialog : public platform::DialogBase, public runtime::LogView {
     HICON smallIcon = nullptr;
     HWND logPane = nullptr;
     HWND progressBar = nullptr;
+    // Exists only around the one blocking call into the token module.
+    std::unique_ptr<token::WaitDialog> wait;
 };
 
 }  // namespace kestrove::app

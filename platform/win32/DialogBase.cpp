@@ -6,6 +6,7 @@ namespace {
 // What a dialog procedure caught and has not yet been thrown again. There is one user-interface
 // thread, and the first exception wins: the ones after it only come from unwinding dialogs.
 std::exception_ptr pendingException;
+HWND applicationWindow = nullptr;
 }  // namespace
 
 DialogBase::DialogBase(int resourceId, HWND parent) : resourceId(resourceId), parent(parent) {}
@@ -16,8 +17,15 @@ void DialogBase::RethrowPending() {
     if (pendingException) std::rethrow_exception(std::exchange(pendingException, nullptr));
 }
 
-HWND DialogBase::CreateWindowFromResource() {
-    return CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), parent,
+void DialogBase::SetApplicationWindow(HWND window) { applicationWindow = window; }
+
+HWND DialogBase::ApplicationWindow() {
+    if (applicationWindow != nullptr && !IsWindow(applicationWindow)) applicationWindow = nullptr;
+    return applicationWindow;
+}
+
+HWND DialogBase::CreateWindowFromResource(HWND owner) {
+    return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), owner,
                               StaticProc, reinterpret_cast<LPARAM>(this));
 }
 
@@ -25,6 +33,7 @@ void DialogBase::DestroyOwnWindow() {
     if (window == nullptr) return;
     HWND closing = window;
     window = nullptr;
+    if (closing == applicationWindow) applicationWindow = nullptr;
     // Detached first, so that the messages of its destruction reach no handler of ours.
     if (IsWindow(closing)) {
         SetWindowLongPtrA(closing, DWLP_USER, 0);
@@ -36,18 +45,22 @@ INT_PTR DialogBase::DoModal() {
     modal = true;
     ended = false;
     result = -1;
-    const bool parentWasEnabled = parent != nullptr && IsWindowEnabled(parent);
-    HWND created = CreateWindowFromResource();
+    // The main window itself has no owner; every other dialog without a parent gets it.
+    HWND owner = parent != nullptr ? parent : ApplicationWindow();
+    const bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);
+    HWND created = CreateWindowFromResource(owner);
     if (created == nullptr || pendingException) {
         DestroyOwnWindow();
         RethrowPending();
         return -1;
     }
-    if (parentWasEnabled) EnableWindow(parent, FALSE);
+    if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    // A template without WS_VISIBLE is shown here, as the system's modal dialog boxes do.
+    if (!ended && !IsWindowVisible(window)) ShowWindow(window, SW_SHOWNORMAL);
 
     MSG message;
     while (!ended && !pendingException) {
-        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) {
             // WM_QUIT belongs to whoever runs the outer loop; hand it back.
             PostQuitMessage(static_cast<int>(message.wParam));
@@ -56,23 +69,25 @@ INT_PTR DialogBase::DoModal() {
         if (got == -1) break;
         if (PreTranslateMessage(message)) continue;
         if (PressDefaultOnReturnInMultilineEdit(message)) continue;
-        if (IsDialogMessageA(window, &message)) continue;
+        if (IsDialogMessageW(window, &message)) continue;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 
-    if (parentWasEnabled) EnableWindow(parent, TRUE);
+    // The owner is enabled again before this window goes, so that Windows hands the
+    // activation back to it rather than to some other program's window.
+    if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
     DestroyOwnWindow();
-    if (parent != nullptr) SetActiveWindow(parent);
+    if (owner != nullptr && IsWindow(owner)) SetActiveWindow(owner);
     RethrowPending();
     return result;
 }
 
-bool DialogBase::Create() {
+bool DialogBase::Create(bool show) {
     modal = false;
     if (window != nullptr) return true;
-    if (CreateWindowFromResource() == nullptr || window == nullptr) return false;
-    ShowWindow(window, SW_SHOW);
+    if (CreateWindowFromResource(parent) == nullptr || window == nullptr) return false;
+    if (show) ShowWindow(window, SW_SHOW);
     return true;
 }
 

@@ -5,6 +5,13 @@
 // whatever loop the caller runs). The two differ only in how they end: EndDialog leaves the
 // modal loop, or destroys the modeless window.
 //
+// Dialogs are created from their templates with the wide API, so that template texts in any
+// script (the About dialog's Chinese caption) reach the screen whatever the system's ANSI code
+// page; the rest of the program still speaks ANSI to them, which Windows converts.
+//
+// A modal dialog constructed without a parent is owned, as dialog frameworks do it, by the
+// application's main window, which is disabled while it runs.
+//
 // No C++ exception may unwind through the system's frames that call a dialog procedure, so
 // the static procedure catches whatever a handler throws and keeps it; the modal loop that
 // dispatched the message then ends, closes its window and throws it again in our own frames.
@@ -23,13 +30,19 @@ class DialogBase {
     DialogBase(const DialogBase&) = delete;
     DialogBase& operator=(const DialogBase&) = delete;
 
-    // Creates the dialog from its resource, disables the parent while it runs, and returns
+    // The window that owns modal dialogs constructed without a parent: the application's main
+    // window while it exists. It forgets a window that is destroyed through this base.
+    static void SetApplicationWindow(HWND window);
+    static HWND ApplicationWindow();
+
+    // Creates the dialog from its resource, disables its owner while it runs, and returns
     // the result given to EndDialog, or -1 when the dialog could not be created. Throws what
     // a handler of this dialog (or of a window it dispatched for) threw, after closing it.
     INT_PTR DoModal();
-    // Creates the dialog modelessly and shows it; false when it could not be created. It
-    // lives until EndDialog, Destroy or this object's end.
-    bool Create();
+    // Creates the dialog modelessly, owned by the parent, and shows it unless `show` is false;
+    // false when it could not be created. It lives until EndDialog, Destroy or this object's
+    // end.
+    bool Create(bool show = true);
     // Modal: leaves the loop with `result`. Modeless: destroys the window.
     void EndDialog(INT_PTR result);
     void Destroy();
@@ -57,7 +70,7 @@ class DialogBase {
     // the default button, IDOK when there is none; Wine's edit control does nothing then.
     // Doing it here gives the same behaviour on both.
     bool PressDefaultOnReturnInMultilineEdit(const MSG& message);
-    HWND CreateWindowFromResource();
+    HWND CreateWindowFromResource(HWND owner);
     void DestroyOwnWindow();
 
     static INT_PTR CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

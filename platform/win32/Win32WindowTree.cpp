@@ -20,21 +20,22 @@ bool IsImageStatic(HWND window) {
     return type == SS_BITMAP || type == SS_ICON || type == SS_ENHMETAFILE;
 }
 
+// Whether the window's text reads back as `text`; one byte more than `text` is read, so a
+// longer text never compares equal.
+bool HasText(HWND window, const std::string& text) {
+    std::vector<char> buffer(text.size() + 2, '\0');
+    const int length = GetWindowTextA(window, buffer.data(), static_cast<int>(buffer.size()));
+    return length >= 0 && static_cast<std::size_t>(length) == text.size() &&
+           text.compare(0, text.size(), buffer.data(), static_cast<std::size_t>(length)) == 0;
+}
+
 }  // namespace
 
 bool Win32WindowTree::IsWindow(WindowRef window) { return ::IsWindow(AsHwnd(window)) != FALSE; }
 
-std::string Win32WindowTree::GetText(WindowRef window, std::size_t capacity) {
-    if (capacity == 0) return {};
-    std::vector<char> buffer(capacity, '\0');
-    const int length = GetWindowTextA(AsHwnd(window), buffer.data(), static_cast<int>(capacity));
-    if (length <= 0) return {};
-    return std::string(buffer.data(), std::min<std::size_t>(length, capacity - 1));
-}
-
 void Win32WindowTree::SetText(WindowRef window, const std::string& text) {
     HWND hwnd = AsHwnd(window);
-    if (IsImageStatic(hwnd) && GetText(window, text.size() + 2) == text) return;
+    if (IsImageStatic(hwnd) && HasText(hwnd, text)) return;
     SetWindowTextA(hwnd, text.c_str());
 }
 

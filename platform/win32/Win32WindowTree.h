@@ -8,7 +8,6 @@ namespace kestrove::platform {
 class Win32WindowTree final : public WindowTree {
   public:
     bool IsWindow(WindowRef window) override;
-    std::string GetText(WindowRef window, std::size_t capacity) override;
     // Image statics (bitmap, icon, metafile) interpret a new text as an image name; setting
     // the text they already have would only risk losing the picture, so that is skipped.
     void SetText(WindowRef window, const std::string& text) override;

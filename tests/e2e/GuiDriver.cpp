@@ -56,12 +56,13 @@ std::string InstallProgram() {
     return target;
 }
 
-Program::Program(const std::string& path) {
+Program::Program(const std::string& path, const std::string& currentDirectory) {
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     std::string commandLine = "\"" + path + "\"";
     if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info)) {
+                        currentDirectory.empty() ? nullptr : currentDirectory.c_str(), &startup,
+                        &info)) {
         info = PROCESS_INFORMATION{};
     }
 }
@@ -145,6 +146,54 @@ bool WaitUntil(DWORD ms, bool (*condition)(void*), void* context) {
         if (GetTickCount() - start >= ms) return false;
         Sleep(20);
     }
+}
+
+void Press(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+std::wstring WideText(HWND window) {
+    wchar_t buffer[1024] = {};
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 5000, nullptr);
+    return buffer;
+}
+
+bool IsMessageBox(HWND window) {
+    HWND text = GetDlgItem(window, 0xFFFF);
+    return text != nullptr && (GetWindowLongA(text, GWL_STYLE) & SS_TYPEMASK) != SS_ICON;
+}
+
+MessageBoxView WaitForMessageBox(DWORD pid, DWORD ms) {
+    MessageBoxView view;
+    WaitFor(ms, [&] {
+        for (HWND dialog : VisibleDialogs(pid)) {
+            if (IsMessageBox(dialog)) {
+                view.window = dialog;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (view.window != nullptr) {
+        view.owner = GetWindow(view.window, GW_OWNER);
+        view.caption = Text(view.window);
+        view.text = Text(GetDlgItem(view.window, 0xFFFF));
+    }
+    return view;
+}
+
+HWND WaitForDialogWith(DWORD pid, int withId, DWORD ms, int withoutId) {
+    HWND found = nullptr;
+    WaitFor(ms, [&] {
+        for (HWND dialog : VisibleDialogs(pid)) {
+            if (GetDlgItem(dialog, withId) != nullptr &&
+                (withoutId == 0 || GetDlgItem(dialog, withoutId) == nullptr)) {
+                found = dialog;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
 }
 
 void PostKey(HWND window, WPARAM key) {

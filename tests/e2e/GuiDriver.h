@@ -22,7 +22,8 @@ std::string WindowsPath(const std::string& unixPath);
 
 class Program {
   public:
-    explicit Program(const std::string& path);
+    // Starts the program in `currentDirectory`, or in the driver's own when it is empty.
+    explicit Program(const std::string& path, const std::string& currentDirectory = "");
     ~Program();  // ends the process if it is still running
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -55,6 +56,26 @@ bool WaitFor(DWORD ms, F&& f) {
 }
 // Posts a key press (down and up) to `window`, as the keyboard would through the queue.
 void PostKey(HWND window, WPARAM key);
+// Posts BM_CLICK to `dialog`'s button `id`. Posted, never sent: a handler that opens a modal
+// box would hold a sent click until the box closed.
+void Press(HWND dialog, int id);
+// The window's text as UTF-16, for texts outside the reader's ANSI code page.
+std::wstring WideText(HWND window);
+
+// A message box as a person reads it. Its text is the static with id 0xFFFF.
+struct MessageBoxView {
+    HWND window = nullptr;
+    HWND owner = nullptr;
+    std::string caption;
+    std::string text;
+};
+// The visible message box of process `pid`, waiting up to `ms`; `window` is null if none
+// appeared. A dialog whose 0xFFFF child is an icon (the About dialog's) is not a message box.
+MessageBoxView WaitForMessageBox(DWORD pid, DWORD ms);
+bool IsMessageBox(HWND window);
+// The visible dialog of process `pid` that has a child with id `withId` and none with
+// `withoutId` (0: no such condition), waiting up to `ms`; null if none appeared.
+HWND WaitForDialogWith(DWORD pid, int withId, DWORD ms, int withoutId = 0);
 
 }  // namespace kestrove::e2e
 

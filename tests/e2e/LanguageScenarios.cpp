@@ -11,6 +11,7 @@
 #include "res/resource.h"
 #include "tests/e2e/GuiDriver.h"
 #include "tests/e2e/ProgramTest.h"
+#include "tests/e2e/TokenTest.h"
 
 namespace kestrove::e2e {
 namespace {
@@ -35,6 +36,7 @@ bool SetLanguageId(const std::string& value) {
 }
 
 using GuiLanguage = ProgramTest;
+using GuiLanguageToken = TokenTest;
 
 TEST_F(GuiLanguage, FileInLangFolderChangesCaptionExitAndAboutItem) {
     ASSERT_TRUE(InstallLanguageFile(
@@ -70,6 +72,46 @@ TEST_F(GuiLanguage, LanguageIdInTheRegistryPicksTheFile) {
     EXPECT_EQ(Text(GetDlgItem(dialog, IDC_EXIT)), "Owari");
 }
 
+// A language file re-texts every dialog of the initialisation; the tool's caption (102) wins
+// over the confirmation's and the PIN dialog's own keys (132, 133).
+TEST_F(GuiLanguageToken, FileRetextsTheInitialisationDialogs) {
+    ASSERT_TRUE(InstallLanguageFile(
+        UserLanguageFile(),
+        kSettings +
+            "[strings]\r\n102=Token tool\r\n132=Confirm it\r\n133=PIN entry\r\n"
+            "1010=Careful: this wipes the token.\r\n1011=PIN:\r\n1012=Once more:\r\n1=Yes\r\n"
+            "2=No\r\n10009=Please wait\r\n10010=Done.\r\n"));
+    ASSERT_TRUE(InstallSimulator({"ext_init_delay_ms=3000"}));
+    Program tool(path);
+    ASSERT_NE(StartTool(tool), nullptr);
+
+    Initialize();
+    HWND confirmation = AwaitConfirmation();
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(Text(confirmation), "Token tool");
+    EXPECT_EQ(Text(GetDlgItem(confirmation, IDC_WARNING_TEXT)), "Careful: this wipes the token.");
+    EXPECT_EQ(Text(GetDlgItem(confirmation, IDOK)), "Yes");
+    EXPECT_EQ(Text(GetDlgItem(confirmation, IDCANCEL)), "No");
+    Press(confirmation, IDOK);
+
+    HWND pin = AwaitPinDialog();
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(Text(pin), "Token tool");
+    EXPECT_EQ(Text(GetDlgItem(pin, IDC_NEW_PIN_LABEL)), "PIN:");
+    EXPECT_EQ(Text(GetDlgItem(pin, IDC_CONFIRM_PIN_LABEL)), "Once more:");
+    EXPECT_EQ(Text(GetDlgItem(pin, IDOK)), "Yes");
+    ASSERT_TRUE(EnterPins(pin, "k3y9Qm", "k3y9Qm"));
+    Press(pin, IDOK);
+
+    HWND wait = AwaitWaitWindow();
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(StoredText(GetDlgItem(wait, IDC_WAIT_TEXT)), "Please wait");
+    const MessageBoxView result = AwaitBox();
+    EXPECT_EQ(result.caption, "Token tool");
+    EXPECT_EQ(result.text, "Done.");
+    Answer(result);
+}
+
 // Under LANG=zh_CN.UTF-8 (or zh_TW.UTF-8) the tool picks the shipped 2052 (or 1028) file, and
 // the window texts read back byte for byte as that file spells them in the locale's code page.
 TEST_F(GuiLanguage, ShippedFileFollowsTheChineseLocale) {
@@ -95,6 +137,14 @@ TEST_F(GuiLanguage, ShippedFileFollowsTheChineseLocale) {
                                               strings->Get("1004"), strings->Get("1005")}));
     const std::string menu = SystemMenuItems(dialog);
     EXPECT_NE(menu.find("16\t" + strings->Get("100") + "\n"), std::string::npos);
+    // The About dialog takes the same text as its caption, and the file's OK.
+    PostMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    HWND about = WaitForDialogWith(tool.Id(), IDC_ABOUT_NAME, 10000);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(Text(about), strings->Get("100"));
+    EXPECT_EQ(Text(GetDlgItem(about, IDOK)), strings->Get("1"));
+    Press(about, IDOK);
+    EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindow(about); }));
     // The check reports in the language too.
     HWND log = GetDlgItem(dialog, IDC_LOG);
     EXPECT_TRUE(WaitFor(10000, [&] { return Text(log).rfind(strings->Get("11999"), 0) == 0; }))

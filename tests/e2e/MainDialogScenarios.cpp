@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "res/resource.h"
 #include "tests/e2e/GuiDriver.h"
 #include "tests/e2e/ProgramTest.h"
@@ -54,6 +56,7 @@ TEST_F(Gui, EscapeLeavesTheDialogOpen) {
 struct Leaving {
     const char* name;
     void (*act)(HWND dialog);
+    friend void PrintTo(const Leaving& l, std::ostream* os) { *os << l.name; }
 };
 
 const Leaving kLeavings[] = {
@@ -75,6 +78,31 @@ TEST_P(GuiLeaving, EndsTheProcess) {
 
 INSTANTIATE_TEST_SUITE_P(Gui, GuiLeaving, ::testing::ValuesIn(kLeavings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The About item of the system menu, as a person picks it: the About dialog over the main
+// dialog, with its template texts (Chinese ones included, on this English system) and the
+// main dialog waiting until it closes.
+TEST_F(Gui, AboutItemOpensTheAboutDialog) {
+    Program tool(path);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    PostMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    HWND about = WaitForDialogWith(tool.Id(), IDC_ABOUT_NAME, 10000);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(WideText(about), L"\u5173\u4e8e Kestrove");
+    EXPECT_EQ(WideText(GetDlgItem(about, IDOK)), L"\u786e\u5b9a");
+    EXPECT_EQ(Text(GetDlgItem(about, IDC_ABOUT_NAME)), "Kestrove");
+    EXPECT_EQ(Text(GetDlgItem(about, IDC_ABOUT_VERSION)), "Version 1.0");
+    EXPECT_EQ(Text(GetDlgItem(about, IDC_ABOUT_NOTICE)), "USBKey check and token tools");
+    EXPECT_EQ(GetWindow(about, GW_OWNER), dialog);
+    EXPECT_FALSE(IsWindowEnabled(dialog)) << "the main dialog takes no input meanwhile";
+    EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(about) == GetDlgItem(about, IDOK); }));
+
+    PostKey(GetDlgItem(about, IDOK), VK_RETURN);
+    EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindow(about); }));
+    EXPECT_TRUE(IsWindowEnabled(dialog));
+    EXPECT_TRUE(tool.Running());
+}
 
 RECT WindowRect(HWND window) {
     RECT rect{};

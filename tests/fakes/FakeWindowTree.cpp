@@ -5,7 +5,7 @@
 namespace kestrove::fakes {
 
 namespace {
-// GetWindowTextA and GetClassNameA copy at most capacity - 1 bytes.
+// GetClassNameA copies at most capacity - 1 bytes.
 std::string Bounded(const std::string& text, std::size_t capacity) {
     if (capacity == 0) return {};
     return text.substr(0, capacity - 1);
@@ -22,10 +22,6 @@ platform::WindowRef FakeWindowTree::Add(platform::WindowRef parent, std::int32_t
 }
 
 bool FakeWindowTree::IsWindow(platform::WindowRef window) { return windows.count(window) != 0; }
-
-std::string FakeWindowTree::GetText(platform::WindowRef window, std::size_t capacity) {
-    return Bounded(windows.at(window).text, capacity);
-}
 
 void FakeWindowTree::SetText(platform::WindowRef window, const std::string& text) {
     windows.at(window).text = text;

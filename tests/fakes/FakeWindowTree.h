@@ -28,7 +28,6 @@ class FakeWindowTree : public platform::WindowTree {
     std::vector<platform::WindowRef> textsSet;
 
     bool IsWindow(platform::WindowRef window) override;
-    std::string GetText(platform::WindowRef window, std::size_t capacity) override;
     void SetText(platform::WindowRef window, const std::string& text) override;
     platform::WindowRef FirstChild(platform::WindowRef window) override;
     platform::WindowRef NextSibling(platform::WindowRef window) override;

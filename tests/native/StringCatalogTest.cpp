@@ -16,6 +16,7 @@ using kestrove::testing::kSettings;
 TEST_F(StringCatalogTest, WithoutAFileReturnsDefaultsAndNeverRetries) {
     UseFolder(1033);
     EXPECT_EQ(catalog->GetString(10000, "Can not initialize!"), "Can not initialize!");
+    EXPECT_EQ(catalog->Find(10000), std::nullopt);
     EXPECT_TRUE(catalog->LoadAttempted());
     EXPECT_FALSE(catalog->Loaded());
     // A file that appears later is not read: the load happens once per process.
@@ -39,6 +40,10 @@ TEST_F(StringCatalogTest, LoadedFileDecidesEachText) {
     EXPECT_EQ(catalog->GetString(12015, "d"), "d") << "keys are exact %d texts";
     EXPECT_EQ(catalog->GetString(-5, "d"), "negative");
     EXPECT_EQ(catalog->GetString(4242, "d"), "d") << "absent identifier";
+    // Without a default: an empty value is a text, an absent one (or the marker) is none.
+    EXPECT_EQ(catalog->Find(10001), std::optional<std::string>(""));
+    EXPECT_EQ(catalog->Find(10002), std::nullopt);
+    EXPECT_EQ(catalog->Find(4242), std::nullopt);
     EXPECT_EQ(catalog->LanguageId(), 1252) << "the loaded file's code page";
     EXPECT_EQ(catalog->LanguageName(), "Test");
 }

@@ -4,28 +4,25 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <functional>
 
 #include "app/win32/MainDialog.h"
 #include "i18n/StringCatalog.h"
 #include "i18n/TranslateDialog.h"
-#include "platform/win32/Win32Machine.h"
 #include "res/resource.h"
 #include "tests/e2e/GuiDriver.h"
+#include "tests/win32/CatalogFolder.h"
 
 namespace kestrove::app {
 namespace {
 
 using e2e::Text;
 
-platform::Win32Machine win32;
-
 // Runs the real main dialog and calls `check` once it is initialised, then ends it.
 class ProbedMainDialog : public MainDialog {
   public:
     explicit ProbedMainDialog(std::function<void(ProbedMainDialog&)> check)
-        : MainDialog(win32.View(), 0), check(std::move(check)) {}
+        : MainDialog(testing::TestMachine().View(), 0), check(std::move(check)) {}
 
   protected:
     BOOL OnInitDialog() override {
@@ -39,31 +36,7 @@ class ProbedMainDialog : public MainDialog {
     std::function<void(ProbedMainDialog&)> check;
 };
 
-class MainDialogTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        catalog = &i18n::StringCatalog::ResetInstance(win32.View().session);
-        char temp[MAX_PATH] = {};
-        GetTempPathA(sizeof(temp), temp);
-        folder = std::string(temp) + "kestrove-lang-" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(folder.c_str(), nullptr);
-        catalog->SetLanguageFolder(folder);
-        catalog->SetBaseName("Kestrove");
-        catalog->SetLanguageId(1033);
-    }
-    void TearDown() override {
-        DeleteFileA((folder + "\\Kestrove_1033.lng").c_str());
-        RemoveDirectoryA(folder.c_str());
-    }
-    void WriteLanguageFile(const std::string& strings) {
-        std::ofstream(folder + "\\Kestrove_1033.lng", std::ios::binary)
-            << "[settings]\r\nCodePage=1252\r\nLanguage=English\r\n[strings]\r\n"
-            << strings;
-    }
-
-    i18n::StringCatalog* catalog = nullptr;
-    std::string folder;
-};
+using MainDialogTest = testing::CatalogFolderTest;
 
 HBITMAP HeaderImage(HWND dialog) {
     return reinterpret_cast<HBITMAP>(
@@ -145,7 +118,7 @@ TEST_F(MainDialogTest, AppendLogAlwaysAddsAtTheVeryEnd) {
 }
 
 TEST(TranslateDialogWin32, NullAndDestroyedWindowsAreIgnored) {
-    const platform::Machine machine = win32.View();
+    const platform::Machine machine = testing::TestMachine().View();
     i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(machine.session);
     i18n::TranslateDialog(catalog, machine.windows, 0, IDD_MAIN);
     HWND window =

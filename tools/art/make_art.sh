@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Regenerates Kestrove's artwork: res/header.bmp (main window header) and
-# res/app.ico (16 + 32 px application icon). Run from anywhere; the output is
+# Regenerates Kestrove's artwork: res/header.bmp (main window header), res/app.ico
+# (16 + 32 px application icon) and res/warning.ico (16 + 32 + 48 px, the confirmation's
+# warning before a token is wiped). Run from anywhere; the output is
 # byte-identical from run to run, so a diff after running it means the art changed.
 #
 # Needs Debian packages: imagemagick (we call /usr/bin/convert by full path, because
@@ -66,6 +67,32 @@ icon 16 16 "${TOKEN16[@]}"    # rim 16 canvas px = 1 icon px
 # still has the mask to fall back on.
 "$IM" "$TMP/icon16.png" "$TMP/icon32.png" "$RES/app.ico"
 
+# The warning: an amber triangle with a dark rim and an exclamation mark, the sign people
+# know from road works. 32 and 48 px are drawn freely and box-scaled; 16 px is laid out on
+# its grid (16 canvas px per icon px) so the mark stays two pixels wide and sharp.
+AMBER='#f6b419'
+AMBER_RIM='#8a5a00'
+MARK='#2b1d00'
+warning() {
+  local size=$1
+  shift
+  "$IM" -size 256x256 xc:none \
+    -fill "$AMBER" -stroke "$AMBER_RIM" -strokewidth "$(( 256 / size ))" \
+    -draw 'polygon 128,14 246,236 10,236' -stroke none \
+    "$@" -scale "${size}x${size}" "$TMP/warning$size.png"
+}
+# The triangle's rim is stroked round its joins by the draw above; the mark comes next.
+WARNING_MARK=(
+  -fill "$MARK" -draw 'roundrectangle 114,78 141,172 12,12' -draw 'circle 128,202 128,218'
+)
+WARNING_MARK16=(
+  -fill "$MARK" -draw 'rectangle 112,80 143,159' -draw 'rectangle 112,176 143,207'
+)
+warning 48 "${WARNING_MARK[@]}"
+warning 32 "${WARNING_MARK[@]}"
+warning 16 "${WARNING_MARK16[@]}"
+"$IM" "$TMP/warning16.png" "$TMP/warning32.png" "$TMP/warning48.png" "$RES/warning.ico"
+
 # The header glyph is the 32 px token alone, in white on a frosted plate.
 "$IM" -size 256x256 xc:none "${TOKEN32[@]}" -trim +repage "$TMP/token.png"
 
@@ -85,4 +112,4 @@ icon 16 16 "${TOKEN16[@]}"    # rim 16 canvas px = 1 icon px
 # BMP3 + TrueColor: a plain BITMAPINFOHEADER, 24 bpp, uncompressed -- the safest
 # thing to hand an SS_BITMAP static; we don't want alpha or a V4/V5 header there.
 
-echo "make_art: wrote $RES/header.bmp and $RES/app.ico"
+echo "make_art: wrote $RES/header.bmp, $RES/app.ico and $RES/warning.ico"

@@ -1,0 +1,49 @@
+#pragma once
+// In-process Win32 tests that show dialogs: a fresh process catalogue on the real session,
+// looking for language 1033 in a scratch folder of its own, so each test decides whether
+// there is a language file and what it says.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include "i18n/StringCatalog.h"
+#include "platform/win32/Win32Machine.h"
+
+namespace kestrove::testing {
+
+inline platform::Win32Machine& TestMachine() {
+    static platform::Win32Machine machine;
+    return machine;
+}
+
+class CatalogFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        catalog = &i18n::StringCatalog::ResetInstance(TestMachine().View().session);
+        char temp[MAX_PATH] = {};
+        GetTempPathA(sizeof(temp), temp);
+        folder = std::string(temp) + "kestrove-lang-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(folder.c_str(), nullptr);
+        catalog->SetLanguageFolder(folder);
+        catalog->SetBaseName("Kestrove");
+        catalog->SetLanguageId(1033);
+    }
+    void TearDown() override {
+        DeleteFileA((folder + "\\Kestrove_1033.lng").c_str());
+        RemoveDirectoryA(folder.c_str());
+    }
+    // The [strings] section of the language file, lines ending in "\r\n".
+    void WriteLanguageFile(const std::string& strings) {
+        std::ofstream(folder + "\\Kestrove_1033.lng", std::ios::binary)
+            << "[settings]\r\nCodePage=1252\r\nLanguage=English\r\n[strings]\r\n"
+            << strings;
+    }
+
+    i18n::StringCatalog* catalog = nullptr;
+    std::string folder;
+};
+
+}  // namespace kestrove::testing

@@ -1,0 +1,297 @@
+// The About and confirmation dialogs and the main dialog's token prompts, in-process under
+// Wine: texts from the templates and the language file, who owns each window and what is
+// disabled meanwhile, message box captions and icons, and the wait window drawn at once.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "app/win32/AboutDialog.h"
+#include "app/win32/MainDialog.h"
+#include "app/win32/MessageDialog.h"
+#include "common/Placement.h"
+#include "res/resource.h"
+#include "tests/e2e/GuiDriver.h"
+#include "tests/win32/CatalogFolder.h"
+#include "tests/win32/Probe.h"
+
+namespace kestrove::app {
+namespace {
+
+using e2e::Text;
+using e2e::WideText;
+using testing::Probed;
+using testing::TestMachine;
+
+const std::string kWarning =
+    "Warning: You've selected the initialization operation. This operation will delete all the "
+    "certificates in the USBKey and reset the USBKey name to default value. Once the operation "
+    "is done, there will be no way to recover!";
+
+// A plain top-level window standing in for the main dialog as the owner of parentless dialogs.
+class OwnedDialogTest : public testing::CatalogFolderTest {
+  protected:
+    void SetUp() override {
+        CatalogFolderTest::SetUp();
+        owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(owner, nullptr);
+        platform::DialogBase::SetApplicationWindow(owner);
+    }
+    void TearDown() override {
+        platform::DialogBase::SetApplicationWindow(nullptr);
+        DestroyWindow(owner);
+        CatalogFolderTest::TearDown();
+    }
+    HWND owner = nullptr;
+};
+
+using About = Probed<AboutDialog>;
+using Confirmation = Probed<MessageDialog>;
+
+TEST_F(OwnedDialogTest, AboutKeepsItsChineseTemplateTextsOnAnEnglishSystem) {
+    ASSERT_EQ(GetACP(), 1252u) << "the case where an ANSI round trip turns them into \"?\"";
+    About about(
+        [&](About& d) {
+            HWND w = d.Handle();
+            EXPECT_EQ(WideText(w), L"\u5173\u4e8e Kestrove");
+            EXPECT_EQ(WideText(GetDlgItem(w, IDOK)), L"\u786e\u5b9a");
+            EXPECT_EQ(Text(GetDlgItem(w, IDC_ABOUT_NAME)), "Kestrove");
+            EXPECT_EQ(Text(GetDlgItem(w, IDC_ABOUT_VERSION)), "Version 1.0");
+            EXPECT_EQ(Text(GetDlgItem(w, IDC_ABOUT_NOTICE)), "USBKey check and token tools");
+            EXPECT_NE(SendMessageW(GetDlgItem(w, 0xFFFF), STM_GETICON, 0, 0), 0)
+                << "the program's icon is shown";
+            EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
+            EXPECT_FALSE(IsWindowEnabled(owner));
+            EXPECT_EQ(GetFocus(), GetDlgItem(w, IDOK));
+            e2e::Press(w, IDOK);
+        },
+        TestMachine().View().windows);
+    EXPECT_EQ(about.DoModal(), IDOK);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(OwnedDialogTest, AboutTakesTheLanguageFilesTexts) {
+    WriteLanguageFile("100=About the token tool\r\n1=Close\r\n1007=Version 1.0.3\r\n");
+    About about(
+        [&](About& d) {
+            HWND w = d.Handle();
+            EXPECT_EQ(Text(w), "About the token tool");
+            EXPECT_EQ(Text(GetDlgItem(w, IDOK)), "Close");
+            EXPECT_EQ(Text(GetDlgItem(w, IDC_ABOUT_VERSION)), "Version 1.0.3");
+            EXPECT_EQ(Text(GetDlgItem(w, IDC_ABOUT_NAME)), "Kestrove");
+            EXPECT_NE(SendMessageW(GetDlgItem(w, 0xFFFF), STM_GETICON, 0, 0), 0);
+        },
+        TestMachine().View().windows);
+    about.DoModal();
+}
+
+TEST_F(OwnedDialogTest, ConfirmationShowsCaptionOneHundredTwoAndTheWarning) {
+    struct Case {
+        const char* strings;
+        const char* caption;
+        const std::string warning;
+        const char* ok;
+    };
+    const Case cases[] = {
+        {"", "Ostermere", kWarning, "OK"},
+        // 132 is translated first and then overwritten by 102.
+        {"132=Confirmation\r\n1010=Careful!\r\n1=Yes\r\n", "Ostermere", "Careful!", "Yes"},
+        {"102=Token tool\r\n132=Confirmation\r\n", "Token tool", kWarning, "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strings);
+        catalog = &i18n::StringCatalog::ResetInstance(TestMachine().View().session);
+        catalog->SetLanguageFolder(folder);
+        catalog->SetBaseName("Kestrove");
+        catalog->SetLanguageId(1033);
+        WriteLanguageFile(c.strings);
+        Confirmation dialog(
+            [&](Confirmation& d) {
+                HWND w = d.Handle();
+                EXPECT_EQ(Text(w), c.caption);
+                EXPECT_EQ(Text(GetDlgItem(w, IDC_WARNING_TEXT)), c.warning);
+                EXPECT_EQ(Text(GetDlgItem(w, IDOK)), c.ok);
+                EXPECT_EQ(Text(GetDlgItem(w, IDCANCEL)), "Cancel");
+                EXPECT_NE(SendMessageW(GetDlgItem(w, IDC_WARNING_ICON), STM_GETICON, 0, 0), 0);
+                // The warning label has taken over the static: its messages no longer go
+                // straight to the static's own procedure.
+                HWND label = GetDlgItem(w, IDC_WARNING_TEXT);
+                EXPECT_NE(GetWindowLongPtrW(label, GWLP_WNDPROC),
+                          static_cast<LONG_PTR>(GetClassLongPtrW(label, GCLP_WNDPROC)));
+                EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
+                EXPECT_FALSE(IsWindowEnabled(owner));
+            },
+            TestMachine().View().windows);
+        dialog.DoModal();
+    }
+}
+
+TEST_F(OwnedDialogTest, ConfirmationEndsWithOkOnlyForEnterOrOk) {
+    struct Case {
+        const char* what;
+        void (*act)(HWND dialog);
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"Enter", [](HWND) { e2e::PostKey(GetFocus(), VK_RETURN); }, IDOK},
+        {"OK", [](HWND w) { e2e::Press(w, IDOK); }, IDOK},
+        {"Esc", [](HWND) { e2e::PostKey(GetFocus(), VK_ESCAPE); }, IDCANCEL},
+        {"Cancel", [](HWND w) { e2e::Press(w, IDCANCEL); }, IDCANCEL},
+        {"close box", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        Confirmation dialog(
+            [&](Confirmation& d) {
+                EXPECT_EQ(GetFocus(), GetDlgItem(d.Handle(), IDOK)) << "OK is the default";
+                c.act(d.Handle());
+            },
+            TestMachine().View().windows);
+        EXPECT_EQ(dialog.DoModal(), c.result) << c.what;
+    }
+}
+
+// The real main dialog, looked at once it is initialised and on screen.
+class ProbedMain : public Probed<MainDialog> {
+  public:
+    explicit ProbedMain(std::function<void(Probed<MainDialog>&)> check)
+        : Probed<MainDialog>(std::move(check), TestMachine().View(), 0) {}
+};
+
+using MainPromptsTest = testing::CatalogFolderTest;
+
+TEST_F(MainPromptsTest, MessagesAreOwnedByTheMainDialogWithItsCaptionAndTheirIcon) {
+    WriteLanguageFile("102=Token tool\r\n");
+    ProbedMain main([&](Probed<MainDialog>& d) {
+        struct Case {
+            token::MessageIcon icon;
+            const char* expected;
+        };
+        for (const Case& c : {Case{token::MessageIcon::Error, "error"},
+                              Case{token::MessageIcon::Information, "information"}}) {
+            testing::BoxAnswer box;
+            d.ShowMessage("What happened", c.icon);
+            const e2e::MessageBoxView& seen = box.Seen();
+            EXPECT_EQ(seen.owner, d.Handle());
+            EXPECT_EQ(seen.caption, "Token tool");
+            EXPECT_EQ(seen.text, "What happened");
+            EXPECT_STREQ(box.icon, c.expected);
+            EXPECT_EQ(box.buttons, 1) << "OK only";
+        }
+    });
+    main.DoModal();
+}
+
+TEST_F(MainPromptsTest, ConfirmationAndPinDialogAreOwnedByTheMainDialogWhichWaits) {
+    ProbedMain main([&](Probed<MainDialog>& d) {
+        const DWORD pid = GetCurrentProcessId();
+        HWND seenOwner = nullptr;
+        bool mainEnabled = true;
+        const auto look = [&](HWND w) {
+            seenOwner = GetWindow(w, GW_OWNER);
+            mainEnabled = IsWindowEnabled(d.Handle()) != FALSE;
+        };
+        {
+            testing::OtherThread person(
+                [&] { return e2e::WaitForDialogWith(pid, IDC_WARNING_TEXT, 5000); }, look,
+                [](HWND w) { e2e::Press(w, IDOK); });
+            EXPECT_TRUE(d.Confirm());
+            EXPECT_NE(person.Join(), nullptr);
+            EXPECT_EQ(seenOwner, d.Handle());
+            EXPECT_FALSE(mainEnabled);
+        }
+        {
+            testing::OtherThread person(
+                [&] { return e2e::WaitForDialogWith(pid, IDC_WARNING_TEXT, 5000); }, {},
+                [](HWND w) { e2e::Press(w, IDCANCEL); });
+            EXPECT_FALSE(d.Confirm());
+        }
+        {
+            std::string caption;
+            testing::OtherThread person(
+                [&] { return e2e::WaitForDialogWith(pid, IDC_NEW_PIN, 5000); },
+                [&](HWND w) {
+                    look(w);
+                    caption = Text(w);
+                    SetWindowTextA(GetDlgItem(w, IDC_NEW_PIN), "k3y9Qm");
+                    SetWindowTextA(GetDlgItem(w, IDC_CONFIRM_PIN), "k3y9Qm");
+                },
+                [](HWND w) { e2e::Press(w, IDOK); });
+            common::Secret pin;
+            EXPECT_TRUE(d.AskNewPin("Given caption", pin));
+            EXPECT_EQ(pin.Text(), "k3y9Qm");
+            person.Join();
+            EXPECT_EQ(caption, "Given caption");
+            EXPECT_EQ(seenOwner, d.Handle());
+            EXPECT_FALSE(mainEnabled);
+        }
+        {
+            testing::OtherThread person(
+                [&] { return e2e::WaitForDialogWith(pid, IDC_NEW_PIN, 5000); }, {},
+                [](HWND w) { e2e::Press(w, IDCANCEL); });
+            common::Secret pin;
+            EXPECT_FALSE(d.AskNewPin("Given caption", pin));
+            EXPECT_TRUE(pin.Empty());
+        }
+        EXPECT_TRUE(IsWindowEnabled(d.Handle()));
+    });
+    main.DoModal();
+}
+
+TEST_F(MainPromptsTest, AboutItemOpensTheAboutDialogOwnedByTheMainDialog) {
+    ProbedMain main([&](Probed<MainDialog>& d) {
+        HWND seenOwner = nullptr;
+        bool mainEnabled = true;
+        std::wstring caption;
+        testing::OtherThread person(
+            [] { return e2e::WaitForDialogWith(GetCurrentProcessId(), IDC_ABOUT_NAME, 5000); },
+            [&](HWND w) {
+                seenOwner = GetWindow(w, GW_OWNER);
+                mainEnabled = IsWindowEnabled(d.Handle()) != FALSE;
+                caption = WideText(w);
+            },
+            [](HWND w) { e2e::Press(w, IDOK); });
+        SendMessageA(d.Handle(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        ASSERT_NE(person.Join(), nullptr) << "no About dialog";
+        EXPECT_EQ(seenOwner, d.Handle());
+        EXPECT_FALSE(mainEnabled);
+        EXPECT_EQ(caption, L"\u5173\u4e8e Kestrove");
+        EXPECT_TRUE(IsWindowEnabled(d.Handle()));
+    });
+    main.DoModal();
+}
+
+TEST_F(MainPromptsTest, WaitWindowIsDrawnCentredOverTheMainDialogAndGoesAtTheEnd) {
+    ProbedMain main([&](Probed<MainDialog>& d) {
+        // Something for the main dialog to repaint, as a message box closing would leave.
+        InvalidateRect(d.Handle(), nullptr, TRUE);
+        d.ShowWait("Initializing...DO NOT remove the token!");
+        HWND wait = e2e::WaitForDialogWith(GetCurrentProcessId(), IDC_WAIT_TEXT, 0, IDC_NEW_PIN);
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(GetWindow(wait, GW_OWNER), d.Handle());
+        EXPECT_EQ(Text(GetDlgItem(wait, IDC_WAIT_TEXT)), "Initializing...DO NOT remove the token!");
+        EXPECT_EQ(GetWindowLongA(wait, GWL_STYLE) & WS_CAPTION, WS_BORDER)
+            << "a border, no caption";
+        // Both are painted before the call that will block the thread: nothing left to draw.
+        EXPECT_FALSE(GetUpdateRect(wait, nullptr, FALSE));
+        EXPECT_FALSE(GetUpdateRect(d.Handle(), nullptr, FALSE));
+
+        RECT under{}, own{}, area{};
+        GetWindowRect(d.Handle(), &under);
+        GetWindowRect(wait, &own);
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        const common::Position expected = common::CenteredOver(
+            {under.left, under.top, under.right, under.bottom}, own.right - own.left,
+            own.bottom - own.top, {area.left, area.top, area.right, area.bottom});
+        EXPECT_EQ((common::Position{own.left, own.top}), expected);
+
+        d.EndWait();
+        EXPECT_FALSE(IsWindow(wait));
+        EXPECT_FALSE(GetUpdateRect(d.Handle(), nullptr, FALSE)) << "the main dialog is redrawn";
+    });
+    main.DoModal();
+}
+
+}  // namespace
+}  // namespace kestrove::app

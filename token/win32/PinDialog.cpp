@@ -1,0 +1,124 @@
+#include "token/win32/PinDialog.h"
+
+#include "i18n/StringCatalog.h"
+#include "i18n/TranslateDialog.h"
+#include "res/resource.h"
+#include "token/PinRules.h"
+
+namespace kestrove::token {
+
+namespace {
+
+// Room for what an edit control may hold here: its limit keeps typing and pasting to 15
+// characters, but a text set from outside can be longer, and a character of the ANSI code
+// page can take several bytes. A longer text is cut, and is still too long for a PIN.
+constexpr int kWideRoom = 64;
+constexpr int kAnsiRoom = 4 * kWideRoom;
+
+// The edit's text as ANSI bytes, the way the PIN is counted and handed on. Read as UTF-16 and
+// converted here, so that the only copies are these two buffers, which are wiped before they
+// go; reading it with GetWindowTextA would leave a converted copy in the system's memory.
+void ReadSecret(HWND edit, common::Secret& into) {
+    wchar_t wide[kWideRoom] = {};
+    char ansi[kAnsiRoom] = {};
+    const int length = GetWindowTextW(edit, wide, kWideRoom);
+    int bytes = 0;
+    if (length > 0) {
+        bytes = WideCharToMultiByte(CP_ACP, 0, wide, length, ansi, kAnsiRoom, nullptr, nullptr);
+    }
+    into.Assign(std::string_view(ansi, bytes > 0 ? static_cast<std::size_t>(bytes) : 0));
+    common::WipeBytes(wide, sizeof(wide));
+    common::WipeBytes(ansi, sizeof(ansi));
+}
+
+}  // namespace
+
+PinDialog::PinDialog(platform::WindowTree& windows, HWND parent)
+    : DialogBase(IDD_PIN, parent), captionText(i18n::GetString(text::Caption)), windows(windows) {}
+
+BOOL PinDialog::OnInitDialog() {
+    DialogBase::OnInitDialog();
+    newPinEdit = Item(IDC_NEW_PIN);
+    confirmationEdit = Item(IDC_CONFIRM_PIN);
+    i18n::TranslateDialog(i18n::StringCatalog::Instance(), windows,
+                          reinterpret_cast<platform::WindowRef>(Handle()), IDD_PIN);
+    SetWindowTextA(Handle(), captionText.c_str());
+    minLength = kMinPinLength;
+    maxLength = kMaxPinLength;
+    SendMessageW(newPinEdit, EM_LIMITTEXT, maxLength, 0);
+    SendMessageW(confirmationEdit, EM_LIMITTEXT, maxLength, 0);
+    EnableWindow(Item(IDOK), FALSE);
+    FocusNewPin();
+    return FALSE;  // the focus is set
+}
+
+bool PinDialog::OnCommand(WORD id, WORD code, HWND control) {
+    if ((id == IDC_NEW_PIN || id == IDC_CONFIRM_PIN) && code == EN_CHANGE) {
+        // Our own writes change the fields one after the other; reading both in between
+        // would take the old text of the second back into the members.
+        if (!writingEntries) OnEntryChanged();
+        return true;
+    }
+    if (id == IDOK) {
+        OnOk();
+        return true;
+    }
+    if (id == IDCANCEL) {
+        // Nothing typed is kept once the user has given up.
+        newPin.Wipe();
+        confirmation.Wipe();
+    }
+    return DialogBase::OnCommand(id, code, control);
+}
+
+void PinDialog::ReadEntries() {
+    ReadSecret(newPinEdit, newPin);
+    ReadSecret(confirmationEdit, confirmation);
+}
+
+void PinDialog::WriteEntries() {
+    writingEntries = true;
+    SetWindowTextA(newPinEdit, newPin.CStr());
+    SetWindowTextA(confirmationEdit, confirmation.CStr());
+    writingEntries = false;
+    OnEntryChanged();
+}
+
+void PinDialog::OnEntryChanged() {
+    ReadEntries();
+    const bool acceptable = PinEntriesAcceptable(newPin.Text(), confirmation.Text());
+    EnableWindow(Item(IDOK), acceptable ? TRUE : FALSE);
+}
+
+void PinDialog::OnOk() {
+    ReadEntries();
+    switch (JudgePinEntries(newPin.Text(), confirmation.Text())) {
+        case PinEntryOutcome::BadLength:
+            Warn(i18n::GetString(text::PinLengthInvalid));
+            FocusNewPin();
+            return;
+        case PinEntryOutcome::Differ:
+            // Emptied before the box, so the user sees fresh fields behind it.
+            newPin.Wipe();
+            confirmation.Wipe();
+            FocusNewPin();
+            WriteEntries();
+            Warn(i18n::GetString(text::PinsDiffer));
+            return;
+        case PinEntryOutcome::Accept:
+            // Only the new PIN is handed out; its twin goes now.
+            confirmation.Wipe();
+            EndDialog(IDOK);
+            return;
+    }
+}
+
+void PinDialog::FocusNewPin() {
+    SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(newPinEdit), TRUE);
+}
+
+void PinDialog::Warn(const std::string& text) {
+    MessageBoxA(Handle(), text.c_str(), captionText.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace kestrove::token

@@ -1,0 +1,57 @@
+#include "token/win32/WaitDialog.h"
+
+#include "common/Placement.h"
+#include "res/resource.h"
+
+namespace kestrove::token {
+
+namespace {
+
+common::Rect ToRect(const RECT& r) { return common::Rect{r.left, r.top, r.right, r.bottom}; }
+
+// The usable part of the screen the owner is on (the task bar left out).
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return monitor.rcWork;
+    }
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+}  // namespace
+
+WaitDialog::WaitDialog(HWND owner) : DialogBase(IDD_WAIT, owner), owner(owner) {}
+
+bool WaitDialog::Show() {
+    // Created hidden and placed before it is shown, so it never flashes at the template's
+    // place.
+    if (!Create(false)) return false;
+    SetDlgItemTextA(Handle(), IDC_WAIT_TEXT, text.c_str());
+    CentreOverOwner();
+    ShowWindow(Handle(), SW_SHOW);
+    UpdateWindow(Handle());
+    if (owner != nullptr) UpdateWindow(owner);
+    return true;
+}
+
+void WaitDialog::End() {
+    if (Handle() != nullptr) {
+        ShowWindow(Handle(), SW_HIDE);
+        Destroy();
+    }
+    if (owner != nullptr) UpdateWindow(owner);
+}
+
+void WaitDialog::CentreOverOwner() {
+    RECT own{};
+    RECT under{};
+    if (owner == nullptr || !GetWindowRect(Handle(), &own) || !GetWindowRect(owner, &under)) {
+        return;
+    }
+    const common::Position at = common::CenteredOver(
+        ToRect(under), own.right - own.left, own.bottom - own.top, ToRect(WorkAreaOf(owner)));
+    SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace kestrove::token

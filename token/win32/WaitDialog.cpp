@@ -32,6 +32,12 @@ bool WaitDialog::Show() {
     ShowWindow(Handle(), SW_SHOW);
     UpdateWindow(Handle());
     if (owner != nullptr) UpdateWindow(owner);
+    // The thread blocks in the module next and processes nothing until it returns. Windows
+    // has put the painted pixels on the screen by now; Wine copies a window's drawing to the
+    // screen when its thread looks at its queue, so look once, taking nothing out of it.
+    GdiFlush();
+    MSG pending;
+    PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
     return true;
 }
 

@@ -68,7 +68,7 @@ file(GLOB KESTROVE_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32
 add_executable(win32_tests ${KESTROVE_WIN32_TESTS} tests/e2e/GuiDriver.cpp ${KESTROVE_RESOURCES})
 target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(win32_tests PRIVATE kestrove_win32 gtest gtest_main)
-add_test(NAME win32_tests COMMAND win32_tests --gtest_filter=-RealRuntime.*)
+add_test(NAME win32_tests COMMAND win32_tests --gtest_filter=-RealRuntime.*:XpStartup.*)
 set_tests_properties(win32_tests PROPERTIES ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>")
 
 # The check and the repair on a seeded prefix, verified by an independent reader.
@@ -143,3 +143,14 @@ add_test(NAME program.imports_only_system_dlls
 
 # The token simulator and its tests (development only).
 include(cmake/TokenSimulator.cmake)
+
+# The older-Windows path for real: a prefix that reports Windows XP starts without an
+# elevation step, then checks, repairs and initialises the simulated token.
+add_test(NAME windows_xp.startup_check_repair_initialise
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
+                 ${CMAKE_SOURCE_DIR}/tests/win32/xp-scenario.sh
+                 $<TARGET_FILE:win32_tests> $<TARGET_FILE:gui_driver>)
+set_tests_properties(windows_xp.startup_check_repair_initialise PROPERTIES
+    ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT}"
+    FAIL_REGULAR_EXPRESSION "Running 0 tests|\\[  SKIPPED \\]"
+    RESOURCE_LOCK display)

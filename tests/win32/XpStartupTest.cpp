@@ -1,0 +1,79 @@
+// Start-up on Windows before Vista, for real: in a prefix that reports Windows XP
+// (tests/win32/xp-scenario.sh), the version reads 5.x and start-up goes straight on without
+// asking for the process token's elevation at all. In any other prefix there is nothing to see.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "app/ToolApp.h"
+#include "i18n/StringCatalog.h"
+#include "platform/win32/Win32Machine.h"
+#include "tests/fakes/RecordingViews.h"
+
+namespace kestrove::platform {
+namespace {
+
+// The real session, counting the elevation questions start-up asks.
+class CountingSession final : public Session {
+  public:
+    explicit CountingSession(Session& real) : real(real) {}
+    int tokenQuestions = 0;
+
+    bool GetVersion(OsVersion& version) override { return real.GetVersion(version); }
+    bool OpenOwnToken(TokenHandle& token) override {
+        ++tokenQuestions;
+        return real.OpenOwnToken(token);
+    }
+    bool ReadTokenElevation(TokenHandle token, std::uint32_t& elevation) override {
+        ++tokenQuestions;
+        return real.ReadTokenElevation(token, elevation);
+    }
+    void CloseToken(TokenHandle token) override { real.CloseToken(token); }
+    std::optional<std::string> ExecutablePath() override { return real.ExecutablePath(); }
+    bool ShellExecuteRunas(const std::string& file, const char* parameters) override {
+        ++relaunches;
+        return real.ShellExecuteRunas(file, parameters);
+    }
+    std::uint16_t UserDefaultLangId() override { return real.UserDefaultLangId(); }
+    std::uint32_t RegisterMessage(const std::string& name) override {
+        return real.RegisterMessage(name);
+    }
+    MutexOutcome CreateNamedMutex(const std::string& name) override {
+        return real.CreateNamedMutex(name);
+    }
+    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam) override {
+        real.PostBroadcast(message, wParam, lParam);
+    }
+    int relaunches = 0;
+
+  private:
+    Session& real;
+};
+
+TEST(XpStartup, NoElevationStepBeforeVista) {
+    if (std::getenv("KESTROVE_EXPECT_XP") == nullptr) {
+        GTEST_SKIP() << "needs a prefix set to Windows XP (xp-scenario.sh)";
+    }
+    Win32Machine win32;
+    const Machine machine = win32.View();
+    OsVersion version;
+    ASSERT_TRUE(machine.session.GetVersion(version));
+    EXPECT_EQ(version.platformId, 2u);
+    EXPECT_EQ(version.major, 5u) << "the prefix does not report Windows XP";
+
+    CountingSession session(machine.session);
+    i18n::StringCatalog::ResetInstance(session);
+    fakes::RecordingShell shell;
+    app::ToolApp app(session, machine.registry, shell);
+    EXPECT_FALSE(app.IsVistaOrLater());
+    EXPECT_EQ(app.Run(), app::StartupEnding::DialogClosed);
+    EXPECT_EQ(session.tokenQuestions, 0) << "no elevation query before Vista";
+    EXPECT_EQ(session.relaunches, 0);
+    EXPECT_EQ(shell.dialogs, 1);
+}
+
+}  // namespace
+}  // namespace kestrove::platform

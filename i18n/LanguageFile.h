@@ -3,6 +3,7 @@
 // comment lines. Bytes are kept as they are; values have their escapes resolved on reading.
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -47,9 +48,13 @@ class LanguageFile {
     // Drops every section and gives their memory back.
     void Clear();
 
-    // Reads the whole file at `path` (binary) and parses it. If it cannot be opened, returns
-    // false and keeps the current sections; otherwise behaves like Parse.
+    // Reads the whole file at `path` (binary, opened by the C library) and parses it. If it
+    // cannot be opened or a read fails, returns false and keeps the current sections: a file
+    // read only in part is no file at all. Otherwise behaves like Parse.
     bool Load(const std::string& path);
+    // The same for a file that the caller opened for reading and closes afterwards; nullptr
+    // stands for a file that could not be opened.
+    bool Load(std::FILE* file);
 
     // Replaces the current sections with those read from `bytes`. Returns false when the text
     // is rejected (a "[" line without a name, an entry before any header, or a key repeated
@@ -69,6 +74,10 @@ class LanguageFile {
         TextMap::iterator next;
     };
 
+    enum class Reading { Parsed, Rejected, Failed };
+    // Reads all of `file` into the (empty) sections: Rejected as Parse rejects, Failed when a
+    // read fails.
+    Reading ReadAll(std::FILE* file);
     // Reads every line of `bytes` that ends in a line feed and leaves only the rest in `bytes`.
     bool ReadLines(std::string_view& bytes, Cursor& cursor);
     bool ReadLine(std::string_view line, Cursor& cursor);

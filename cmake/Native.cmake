@@ -30,6 +30,7 @@ add_executable(native_tests
     tests/native/ShippedLanguageFilesTest.cpp
     tests/native/StartupTest.cpp
     tests/native/StringCatalogTest.cpp
+    tests/native/TextArenaTest.cpp
     tests/native/TokenModuleTest.cpp
     tests/native/TranslateDialogTest.cpp
     tests/native/UnescapeTest.cpp

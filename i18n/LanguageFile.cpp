@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 #include "common/Atol.h"
@@ -37,7 +38,7 @@ std::map<std::string, std::string> LanguageSection::Entries() const {
     return entries;
 }
 
-LanguageFile::LanguageFile() : arena(std::make_unique<std::pmr::monotonic_buffer_resource>()) {}
+LanguageFile::LanguageFile() : arena(std::make_unique<TextArena>()) {}
 
 LanguageFile::~LanguageFile() = default;
 
@@ -45,7 +46,7 @@ void LanguageFile::Clear() {
     // The sections go first: their maps hand memory back to the arena, which keeps it until
     // it is released as a whole.
     sections.clear();
-    arena->release();
+    arena->Release();
 }
 
 bool LanguageFile::Load(const std::string& path) {
@@ -58,8 +59,7 @@ bool LanguageFile::Load(std::FILE* file) {
     if (file == nullptr) return false;
     // The new sections grow beside the old ones, which come back when a read fails. The old
     // sections are declared after their arena, so they go first, while it still exists.
-    std::unique_ptr<std::pmr::monotonic_buffer_resource> previousArena =
-        std::exchange(arena, std::make_unique<std::pmr::monotonic_buffer_resource>());
+    std::unique_ptr<TextArena> previousArena = std::exchange(arena, std::make_unique<TextArena>());
     std::map<std::string, LanguageSection> previousSections = std::exchange(sections, {});
     const Reading reading = ReadAll(file);
     if (reading == Reading::Failed) {
@@ -141,7 +141,10 @@ bool LanguageFile::ReadLine(std::string_view line, Cursor& cursor) {
     // search. An equal key already there stops the insertion and leaves the map as it was.
     const std::string_view key = TrimBlanks(line.substr(0, equals));
     const std::string_view raw = line.substr(equals + 1);
-    const auto added = entries.emplace_hint(cursor.next, key, raw);
+    const ArenaAllocator<char> memory(arena.get());
+    const auto added = entries.emplace_hint(cursor.next, std::piecewise_construct,
+                                            std::forward_as_tuple(key, memory),
+                                            std::forward_as_tuple(raw, memory));
     if (entries.size() == before) return false;
     // Stepping past the last entry would climb the whole tree; end() is known directly.
     cursor.next = added == std::prev(entries.end()) ? entries.end() : std::next(added);

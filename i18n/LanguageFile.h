@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "i18n/TextArena.h"
 
 namespace kestrove::i18n {
 
@@ -17,13 +18,14 @@ namespace kestrove::i18n {
 // reads as missing too, since callers compare against it.
 inline constexpr const char kNoValue[] = "DEFAULT_F94174A7C1D94A0E9D57739193CF18CC";
 
-// Keys and values of a section live in the file's arena: a file with a million entries then
-// costs its map nodes and texts, without a heap block's bookkeeping for each of them.
-using TextMap = std::pmr::map<std::pmr::string, std::pmr::string, std::less<>>;
+// Keys and values of a section live in the file's arena (see TextArena).
+using TextMap = std::map<ArenaText, ArenaText, std::less<>,
+                         ArenaAllocator<std::pair<const ArenaText, ArenaText>>>;
 
 struct LanguageSection {
-    explicit LanguageSection(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-        : written(memory) {}
+    // Without an arena the entries live on the heap.
+    explicit LanguageSection(TextArena* arena = nullptr)
+        : written(ArenaAllocator<TextMap::value_type>(arena)) {}
 
     std::string name;
     // key -> value as the file writes it, byte-exact keys. Escapes are resolved when a value
@@ -82,7 +84,7 @@ class LanguageFile {
     bool ReadLines(std::string_view& bytes, Cursor& cursor);
     bool ReadLine(std::string_view line, Cursor& cursor);
 
-    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena;
+    std::unique_ptr<TextArena> arena;
     std::map<std::string, LanguageSection> sections;
 };
 

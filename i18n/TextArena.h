@@ -4,7 +4,7 @@
 // and texts, without a heap block's bookkeeping for each of them.
 //
 // (std::pmr's monotonic_buffer_resource does the same, but its library object brings thread
-// locks, pool resources and system_error into the program with it: a tenth of Kestrove.exe.)
+// locks, pool resources and system_error into the program with it, some 25 KB of it.)
 
 #include <cstddef>
 #include <memory>

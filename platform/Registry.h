@@ -95,8 +95,8 @@ std::string RegistryText(const std::vector<std::uint8_t>& data);
 std::optional<std::string> ReadRegistryText(Registry& registry, const ScopedKey& key,
                                             const std::string& name);
 
-// REG_SZ or REG_EXPAND_SZ. Windows takes a path or a command line only from these, so a value
-// of any other type never names a file, whatever its bytes spell.
+// REG_SZ or REG_EXPAND_SZ. Windows reads a logon command or a CSP's image path only from these,
+// so a value of any other type names no file, whatever its bytes spell.
 bool IsStringType(std::uint32_t type);
 
 // A value read as text (see RegistryText) when it is of a string type (IsStringType), or

@@ -62,8 +62,9 @@ void ToolApp::SelectLanguage() {
     catalog.SetLanguageId(languageId);
     catalog.SetBaseName("Kestrove");
     // A path we could not read in full is no folder at all: the catalogue then finds no
-    // file and speaks its defaults.
-    if (std::optional<std::string> exe = session.ExecutablePath()) {
+    // file and speaks its defaults. The wide-character path reaches a folder outside the
+    // ANSI code page, where the ANSI one would name "?" instead.
+    if (std::optional<std::string> exe = session.ExecutablePathUtf8()) {
         catalog.SetLanguageFolder(common::FolderWithBackslash(*exe) + "lang\\");
     }
 }

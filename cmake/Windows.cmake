@@ -13,7 +13,16 @@ set(KESTROVE_RESOURCES res/Kestrove.rc)
 set_source_files_properties(res/Kestrove.rc PROPERTIES OBJECT_DEPENDS
     "${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/app.ico;${CMAKE_SOURCE_DIR}/res/warning.ico;${CMAKE_SOURCE_DIR}/res/header.bmp;${CMAKE_SOURCE_DIR}/res/Kestrove.manifest")
 
+# A lean program. It spends its time waiting for the person in front of it, so its code is
+# optimised for size; each function and datum gets a section of its own, so that the linker
+# can drop the ones nothing reaches.
+set(KESTROVE_LEAN_OPTIONS -Os -ffunction-sections -fdata-sections)
+target_compile_options(kestrove_core PRIVATE ${KESTROVE_LEAN_OPTIONS})
+target_compile_options(kestrove_win32 PRIVATE ${KESTROVE_LEAN_OPTIONS})
+
 add_executable(Kestrove WIN32 app/win32/WinMain.cpp ${KESTROVE_RESOURCES})
+target_compile_options(Kestrove PRIVATE ${KESTROVE_LEAN_OPTIONS})
+target_link_options(Kestrove PRIVATE -Wl,--gc-sections)
 target_include_directories(Kestrove PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(Kestrove PRIVATE kestrove_win32)
 target_link_options(Kestrove PRIVATE -s)  # the shipped program carries no debug info
@@ -138,6 +147,10 @@ foreach(locale "zh_CN.UTF-8:936" "zh_TW.UTF-8:950")
         RESOURCE_LOCK display)
 endforeach()
 
+# iostreams would bring most of a megabyte of static runtime into the program; the texts of
+# their error messages and type names give them away even in a stripped program.
+add_test(NAME program.carries_no_iostreams
+         COMMAND sh -c "! grep -aq ios_base \"$1\"" sh $<TARGET_FILE:Kestrove>)
 add_test(NAME program.imports_only_system_dlls
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/check-imports.sh $<TARGET_FILE:Kestrove>)
 

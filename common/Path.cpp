@@ -18,6 +18,14 @@ std::string FolderWithBackslash(std::string_view path) {
     return std::string(path.substr(0, 1));
 }
 
+bool IsWholeAbsolutePath(std::string_view path) {
+    if (path.starts_with("\\\\")) return true;
+    if (path.size() < 3) return false;
+    const char drive = path[0];
+    const bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+    return letter && path[1] == ':' && path[2] == '\\';
+}
+
 std::optional<ExecutableParts> SplitExecutablePath(std::string_view path) {
     std::optional<PathParts> parts = SplitAtLastBackslash(path);
     if (!parts) return std::nullopt;

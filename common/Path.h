@@ -30,6 +30,12 @@ std::string FileName(std::string_view path);
 // (nothing when empty). This is how the program finds the folder it was started from.
 std::string FolderWithBackslash(std::string_view path);
 
+// True for a path that names one place whatever the current drive and folder: it starts with
+// a drive letter and ":\", or with "\\" (a network share or a device). Anything else is read
+// against the current drive or folder ("\x" is x at the root of the current drive, "C:x" is x
+// in drive C's current folder), so whoever can write there decides what the path names.
+bool IsWholeAbsolutePath(std::string_view path);
+
 struct ExecutableParts {
     std::string folder;    // the path before the last backslash, without it
     std::string baseName;  // the file name after it, cut before its last dot if it has one

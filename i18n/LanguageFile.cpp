@@ -1,8 +1,9 @@
 #include "i18n/LanguageFile.h"
 
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <tuple>
+#include <utility>
 
 #include "common/Atol.h"
 #include "i18n/Unescape.h"
@@ -37,7 +38,7 @@ std::map<std::string, std::string> LanguageSection::Entries() const {
     return entries;
 }
 
-LanguageFile::LanguageFile() : arena(std::make_unique<std::pmr::monotonic_buffer_resource>()) {}
+LanguageFile::LanguageFile() : arena(std::make_unique<TextArena>()) {}
 
 LanguageFile::~LanguageFile() = default;
 
@@ -45,13 +46,30 @@ void LanguageFile::Clear() {
     // The sections go first: their maps hand memory back to the arena, which keeps it until
     // it is released as a whole.
     sections.clear();
-    arena->release();
+    arena->Release();
 }
 
 bool LanguageFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    Clear();
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               &std::fclose);
+    return Load(file.get());
+}
+
+bool LanguageFile::Load(std::FILE* file) {
+    if (file == nullptr) return false;
+    // The new sections grow beside the old ones, which come back when a read fails. The old
+    // sections are declared after their arena, so they go first, while it still exists.
+    std::unique_ptr<TextArena> previousArena = std::exchange(arena, std::make_unique<TextArena>());
+    std::map<std::string, LanguageSection> previousSections = std::exchange(sections, {});
+    const Reading reading = ReadAll(file);
+    if (reading == Reading::Failed) {
+        sections = std::move(previousSections);
+        arena = std::move(previousArena);
+    }
+    return reading == Reading::Parsed;
+}
+
+LanguageFile::Reading LanguageFile::ReadAll(std::FILE* file) {
     Cursor cursor;
     // The file comes in pieces, so memory holds the sections and one piece rather than the
     // whole file as well. A line cut at a piece's end moves to the front and the next piece
@@ -61,15 +79,22 @@ bool LanguageFile::Load(const std::string& path) {
     std::size_t kept = 0;
     while (true) {
         if (kept == buffer.size()) buffer.resize(2 * buffer.size());
-        in.read(buffer.data() + kept, static_cast<std::streamsize>(buffer.size() - kept));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0) break;
+        const std::size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, file);
+        // fread tells the end of the file from a failed read only through ferror. A failure is
+        // never the end: a directory, or a disk that fails half-way, would read as a short file.
+        if (got == 0) {
+            if (std::ferror(file)) return Reading::Failed;
+            break;
+        }
         std::string_view rest(buffer.data(), kept + got);
-        if (!ReadLines(rest, cursor)) return false;
+        if (!ReadLines(rest, cursor)) return Reading::Rejected;
         kept = rest.size();
         if (rest.data() != buffer.data()) std::memmove(buffer.data(), rest.data(), kept);
     }
-    return kept == 0 || ReadLine(std::string_view(buffer.data(), kept), cursor);
+    if (kept == 0 || ReadLine(std::string_view(buffer.data(), kept), cursor)) {
+        return Reading::Parsed;
+    }
+    return Reading::Rejected;
 }
 
 bool LanguageFile::Parse(std::string_view bytes) {
@@ -116,7 +141,10 @@ bool LanguageFile::ReadLine(std::string_view line, Cursor& cursor) {
     // search. An equal key already there stops the insertion and leaves the map as it was.
     const std::string_view key = TrimBlanks(line.substr(0, equals));
     const std::string_view raw = line.substr(equals + 1);
-    const auto added = entries.emplace_hint(cursor.next, key, raw);
+    const ArenaAllocator<char> memory(arena.get());
+    const auto added = entries.emplace_hint(cursor.next, std::piecewise_construct,
+                                            std::forward_as_tuple(key, memory),
+                                            std::forward_as_tuple(raw, memory));
     if (entries.size() == before) return false;
     // Stepping past the last entry would climb the whole tree; end() is known directly.
     cursor.next = added == std::prev(entries.end()) ? entries.end() : std::next(added);

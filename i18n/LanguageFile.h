@@ -3,12 +3,14 @@
 // comment lines. Bytes are kept as they are; values have their escapes resolved on reading.
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "i18n/TextArena.h"
 
 namespace kestrove::i18n {
 
@@ -16,13 +18,14 @@ namespace kestrove::i18n {
 // reads as missing too, since callers compare against it.
 inline constexpr const char kNoValue[] = "DEFAULT_F94174A7C1D94A0E9D57739193CF18CC";
 
-// Keys and values of a section live in the file's arena: a file with a million entries then
-// costs its map nodes and texts, without a heap block's bookkeeping for each of them.
-using TextMap = std::pmr::map<std::pmr::string, std::pmr::string, std::less<>>;
+// Keys and values of a section live in the file's arena (see TextArena).
+using TextMap = std::map<ArenaText, ArenaText, std::less<>,
+                         ArenaAllocator<std::pair<const ArenaText, ArenaText>>>;
 
 struct LanguageSection {
-    explicit LanguageSection(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-        : written(memory) {}
+    // Without an arena the entries live on the heap.
+    explicit LanguageSection(TextArena* arena = nullptr)
+        : written(ArenaAllocator<TextMap::value_type>(arena)) {}
 
     std::string name;
     // key -> value as the file writes it, byte-exact keys. Escapes are resolved when a value
@@ -47,9 +50,13 @@ class LanguageFile {
     // Drops every section and gives their memory back.
     void Clear();
 
-    // Reads the whole file at `path` (binary) and parses it. If it cannot be opened, returns
-    // false and keeps the current sections; otherwise behaves like Parse.
+    // Reads the whole file at `path` (binary, opened by the C library) and parses it. If it
+    // cannot be opened or a read fails, returns false and keeps the current sections: a file
+    // read only in part is no file at all. Otherwise behaves like Parse.
     bool Load(const std::string& path);
+    // The same for a file that the caller opened for reading and closes afterwards; nullptr
+    // stands for a file that could not be opened.
+    bool Load(std::FILE* file);
 
     // Replaces the current sections with those read from `bytes`. Returns false when the text
     // is rejected (a "[" line without a name, an entry before any header, or a key repeated
@@ -69,11 +76,15 @@ class LanguageFile {
         TextMap::iterator next;
     };
 
+    enum class Reading { Parsed, Rejected, Failed };
+    // Reads all of `file` into the (empty) sections: Rejected as Parse rejects, Failed when a
+    // read fails.
+    Reading ReadAll(std::FILE* file);
     // Reads every line of `bytes` that ends in a line feed and leaves only the rest in `bytes`.
     bool ReadLines(std::string_view& bytes, Cursor& cursor);
     bool ReadLine(std::string_view line, Cursor& cursor);
 
-    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena;
+    std::unique_ptr<TextArena> arena;
     std::map<std::string, LanguageSection> sections;
 };
 

@@ -96,7 +96,7 @@ bool StringCatalog::Load() {
 
     if (languageFolder.empty() || baseName.empty()) {
         std::optional<std::string> path;
-        if (session != nullptr) path = session->ExecutablePath();
+        if (session != nullptr) path = session->ExecutablePathUtf8();
         if (!path) return false;
         std::optional<common::ExecutableParts> parts = common::SplitExecutablePath(*path);
         if (!parts) return false;
@@ -128,7 +128,11 @@ bool StringCatalog::LoadLanguage(const std::string& name, std::int32_t identifie
 
 bool StringCatalog::LoadFile(const std::string& path) {
     ResetLanguage();
-    if (!languageFile.Load(path)) return false;
+    // Through the session, whose names are UTF-8 and reach any folder. A catalogue without
+    // one still reads a folder it was given, through the C library.
+    const bool read = session != nullptr ? languageFile.Load(session->OpenForReading(path).get())
+                                         : languageFile.Load(path);
+    if (!read) return false;
     std::optional<LanguageSettings> settings = ReadSettings(languageFile);
     const LanguageSection* strings = languageFile.FindSection("strings");
     if (!settings || strings == nullptr) {

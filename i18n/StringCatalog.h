@@ -27,9 +27,10 @@ std::string LanguageFilePath(const std::string& folder, const std::string& name,
 
 class StringCatalog {
   public:
-    // A catalogue that asks `session` for the executable's path and the user's language when
-    // nobody set folder, base name or language; without a session those lookups fail and
-    // the catalogue speaks the defaults.
+    // A catalogue that opens its file through `session`, and asks it for the executable's
+    // path and the user's language when nobody set folder, base name or language; without a
+    // session those lookups fail and the catalogue speaks the defaults. Folders and paths are
+    // UTF-8, as the session names files (platform::Session::ExecutablePathUtf8).
     StringCatalog() = default;
     explicit StringCatalog(platform::Session& session) : session(&session) {}
     virtual ~StringCatalog();

@@ -37,6 +37,18 @@ std::optional<std::string> ReadRegistryText(Registry& registry, const ScopedKey&
     return RegistryText(value.data);
 }
 
+bool IsStringType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz; }
+
+std::optional<std::string> ReadRegistryString(Registry& registry, const ScopedKey& key,
+                                              const std::string& name) {
+    RegistryValue value;
+    if (registry.QueryValue(key, name, common::kMaxPath, value) != RegistryResult::Ok ||
+        !IsStringType(value.type)) {
+        return std::nullopt;
+    }
+    return RegistryText(value.data);
+}
+
 std::vector<std::uint8_t> RegistryStringData(const std::string& text) {
     std::vector<std::uint8_t> data(text.begin(), text.end());
     data.push_back(0);

@@ -95,6 +95,15 @@ std::string RegistryText(const std::vector<std::uint8_t>& data);
 std::optional<std::string> ReadRegistryText(Registry& registry, const ScopedKey& key,
                                             const std::string& name);
 
+// REG_SZ or REG_EXPAND_SZ. Windows reads a logon command or a CSP's image path only from these,
+// so a value of any other type names no file, whatever its bytes spell.
+bool IsStringType(std::uint32_t type);
+
+// A value read as text (see RegistryText) when it is of a string type (IsStringType), or
+// nothing when it is not, cannot be read, or does not fit a kMaxPath buffer.
+std::optional<std::string> ReadRegistryString(Registry& registry, const ScopedKey& key,
+                                              const std::string& name);
+
 // A REG_SZ value's bytes: the text and its terminating zero.
 std::vector<std::uint8_t> RegistryStringData(const std::string& text);
 

@@ -1,9 +1,12 @@
 #pragma once
 // What the tool asks of the running Windows session: version, elevation, the own
-// executable, the user's language and the single-instance primitives. The logic only
-// sees this interface; the program uses the Win32 implementation, native tests a fake.
+// executable and the files beside it, the user's language and the single-instance
+// primitives. The logic only sees this interface; the program uses the Win32
+// implementation, native tests a fake.
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +22,12 @@ enum class MutexOutcome {
     AlreadyExists,  // another process holds it (ERROR_ALREADY_EXISTS)
     Failed,         // creation failed for any other reason
 };
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// A file open for reading, closed when it goes out of scope.
+using ReadingFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opaque token handle; 0 is never a valid token.
 using TokenHandle = std::uintptr_t;
@@ -39,6 +48,14 @@ class Session {
     // The running executable's full path, or nothing when it cannot be had in full
     // (the call failed, or the path does not fit a 260-character buffer).
     virtual std::optional<std::string> ExecutablePath() = 0;
+
+    // The same path as the wide-character call gives it, in UTF-8, so that a folder whose
+    // name the ANSI code page cannot spell keeps its name. Such a path names files for
+    // OpenForReading only; every other call takes ANSI text.
+    virtual std::optional<std::string> ExecutablePathUtf8() = 0;
+    // Opens the file named `utf8Path` (in UTF-8) to read its bytes, through the wide-character
+    // API on Windows; nothing when it cannot be opened.
+    virtual ReadingFile OpenForReading(const std::string& utf8Path) = 0;
 
     // ShellExecuteExA with verb "runas", no flags, no window, SW_HIDE. Parameters may be null.
     virtual bool ShellExecuteRunas(const std::string& file, const char* parameters) = 0;

@@ -47,7 +47,7 @@ bool CheckCsp(platform::Registry& registry) {
     if (registry.OpenKey(kCspKey, RegistryAccess::Query, key) != RegistryResult::Ok) return true;
     bool faulty = false;
     const std::optional<std::string> imagePath =
-        platform::ReadRegistryText(registry, key, kImagePathValue);
+        platform::ReadRegistryString(registry, key, kImagePathValue);
     if (!imagePath || !ImagePathNamesCspModule(*imagePath)) faulty = true;
 
     platform::RegistryValue signature;
@@ -66,8 +66,10 @@ bool CheckDaemon(RuntimeState& state, const RuntimeMachine& machine) {
         faulty = true;
     } else {
         const std::optional<std::string> registered =
-            platform::ReadRegistryText(machine.registry, key, kDaemonValue);
+            platform::ReadRegistryString(machine.registry, key, kDaemonValue);
         // Without a whole daemon path there is nothing the registration could rightly equal.
+        // Windows starts only string values at logon, so a value of another type that spells
+        // the path registers nothing.
         if (!registered || !state.daemonPath || *registered != *state.daemonPath) faulty = true;
         key.Close();
     }
@@ -95,9 +97,10 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
         return;
     }
     // An unreadable "ProgramFilesDir" leaves the folder at the drive's root, as the runtime's
-    // own tools would see it.
+    // own tools would see it. A value that is not a string names no folder and counts as
+    // unreadable; its bytes read as text would put control bytes into every path.
     const std::string programFiles =
-        platform::ReadRegistryText(machine.registry, currentVersion, kProgramFilesValue)
+        platform::ReadRegistryString(machine.registry, currentVersion, kProgramFilesValue)
             .value_or("");
     state.runtimeFolder = FittingPath(programFiles + "\\" + kRuntimeFolderName);
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/Path.h"
 #include "i18n/FormatText.h"
 #include "i18n/StringCatalog.h"
 #include "runtime/CspSignature.h"
@@ -82,11 +83,15 @@ void RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& 
 
     if (flags.daemonFaulty) {
         log.AppendLog(i18n::GetString(text::RepairDaemon));
-        // Without a whole daemon path nothing is started and nothing is registered.
-        if (state.daemonPath && !flags.daemonRunning) machine.processes.Start(*state.daemonPath);
+        // The repair runs elevated and the Run value starts the daemon at every logon, so it
+        // registers and starts only a path that names one place wherever it is started from.
+        // A cut-off path, or one read against the current drive (what an unreadable
+        // "ProgramFilesDir" leaves), could name a program any user put there.
+        const std::optional<std::string>& daemonPath = state.daemonPath;
+        const bool trusted = daemonPath && common::IsWholeAbsolutePath(*daemonPath);
+        if (trusted && !flags.daemonRunning) machine.processes.Start(*daemonPath);
         log.SetProgress(80);
-        AppendResult(log,
-                     !state.daemonPath || !RegisterDaemon(*state.daemonPath, machine.registry));
+        AppendResult(log, !trusted || !RegisterDaemon(*daemonPath, machine.registry));
         flags.daemonFaulty = false;
     }
     log.SetProgress(100);

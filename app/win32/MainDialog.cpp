@@ -18,7 +18,8 @@
 namespace kestrove::app {
 
 namespace {
-constexpr WPARAM kEndOfAnyText = 0x9FFFF;  // beyond anything the edit control holds
+// Beyond anything the log pane holds, so a selection there lands at the end of its text.
+constexpr WPARAM kEndOfAnyText = 0x7FFFFFFE;
 constexpr UINT kStatusCheckDelayMs = 500;
 }  // namespace
 
@@ -47,6 +48,10 @@ BOOL MainDialog::OnInitDialog() {
     SetApplicationWindow(Handle());
     logPane = Item(IDC_LOG);
     progressBar = Item(IDC_PROGRESS);
+    // An edit control takes about 30,000 characters unless told otherwise and silently drops
+    // the rest, so long translations could push the repair's last lines out of the log. Zero
+    // raises the limit to the most a multi-line edit control can hold.
+    SendMessageA(logPane, EM_SETLIMITTEXT, 0, 0);
 
     i18n::TranslateDialog(i18n::StringCatalog::Instance(), machine.windows,
                           reinterpret_cast<platform::WindowRef>(Handle()), IDD_MAIN);

@@ -5,6 +5,8 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
+#include <cstdlib>
+
 #include "app/ToolApp.h"
 #include "app/win32/MainDialog.h"
 #include "common/Path.h"
@@ -61,3 +63,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return 1;
     }
 }
+
+namespace __gnu_cxx {
+
+// The C++ runtime's default answer to an uncaught exception prints its type, demangled, on
+// stderr before it aborts. A GUI program has no stderr, and the demangler and the printf it
+// brings make up a sixth of this program, so the program ends the same way without them.
+void __verbose_terminate_handler() { std::abort(); }
+
+}  // namespace __gnu_cxx

@@ -4,6 +4,8 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include <string_view>
+
 #include "common/Path.h"
 #include "platform/ModulePath.h"
 
@@ -47,6 +49,58 @@ std::optional<std::string> Win32Session::ExecutablePath() {
     char buffer[common::kMaxPath] = {};
     const DWORD returned = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
     return WholeModulePath(buffer, sizeof(buffer), returned);
+}
+
+namespace {
+
+// UTF-16 to UTF-8; nothing when the conversion fails.
+std::optional<std::string> Utf8(std::wstring_view wide) {
+    if (wide.empty()) return std::string();
+    const int size = static_cast<int>(wide.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return std::nullopt;
+    std::string text(static_cast<std::size_t>(length), '\0');
+    if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr) !=
+        length) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// UTF-8 to UTF-16; nothing for bytes that are not UTF-8, which name no file we handed out.
+std::optional<std::wstring> Wide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int size = static_cast<int>(text.size());
+    const int length =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (length <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(),
+                            length) != length) {
+        return std::nullopt;
+    }
+    return wide;
+}
+
+}  // namespace
+
+std::optional<std::string> Win32Session::ExecutablePathUtf8() {
+    // GetModuleFileNameA spells every character outside the ANSI code page as "?", so a
+    // program installed under such a folder would never find its language files.
+    wchar_t buffer[common::kMaxPath] = {};
+    const DWORD returned = GetModuleFileNameW(nullptr, buffer, common::kMaxPath);
+    // As for the ANSI call: a failure, or a path cut to the buffer, is no path.
+    if (returned == 0 || returned >= common::kMaxPath || buffer[returned] != L'\0') {
+        return std::nullopt;
+    }
+    return Utf8(std::wstring_view(buffer, returned));
+}
+
+ReadingFile Win32Session::OpenForReading(const std::string& utf8Path) {
+    const std::optional<std::wstring> path = Wide(utf8Path);
+    if (!path || path->find(L'\0') != std::wstring::npos) return nullptr;
+    return ReadingFile(_wfopen(path->c_str(), L"rb"));
 }
 
 bool Win32Session::ShellExecuteRunas(const std::string& file, const char* parameters) {

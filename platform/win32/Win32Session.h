@@ -12,6 +12,8 @@ class Win32Session final : public Session {
     bool ReadTokenElevation(TokenHandle token, std::uint32_t& elevation) override;
     void CloseToken(TokenHandle token) override;
     std::optional<std::string> ExecutablePath() override;
+    std::optional<std::string> ExecutablePathUtf8() override;
+    ReadingFile OpenForReading(const std::string& utf8Path) override;
     bool ShellExecuteRunas(const std::string& file, const char* parameters) override;
     std::uint16_t UserDefaultLangId() override;
     std::uint32_t RegisterMessage(const std::string& name) override;

@@ -386,7 +386,7 @@ int RunComparison(int runs) {
                 inihPeak / largeBytes);
 
     const Target targets[] = {
-        {"large file: ours <= 0.7 x libinih", oursLarge.Median() / inihLarge.Median(), 0.7},
+        {"large file: ours <= 0.3 x libinih", oursLarge.Median() / inihLarge.Median(), 0.3},
         {"large file: ours <= 6 x floor", oursLarge.Median() / floorMs, 6},
         {"pathological: ours <= 6 x floor", oursSmall.Median() / floorSmall.Median(), 6},
         {"peak memory <= 3 x file size", oursPeak / largeBytes, 3},

@@ -1,5 +1,6 @@
 #include "tests/e2e/GuiDriver.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kestrove::e2e {
@@ -56,6 +57,31 @@ std::string InstallProgram() {
     return target;
 }
 
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    const std::size_t slash = path.rfind(L'\\');
+    if (slash != std::wstring::npos) CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+std::wstring InstallProgramIn(const std::wstring& folder) {
+    const char* unixPath = std::getenv("KESTROVE_EXE");
+    if (unixPath == nullptr) return {};
+    const std::string source = WindowsPath(unixPath);
+    std::wstring wideSource(source.begin(), source.end());  // a Unix path in ASCII
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring target = folder + L"\\Kestrove.exe";
+    if (!CopyFileW(wideSource.c_str(), target.c_str(), FALSE)) return {};
+    return target;
+}
+
 Program::Program(const std::string& path, const std::string& currentDirectory) {
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
@@ -63,6 +89,16 @@ Program::Program(const std::string& path, const std::string& currentDirectory) {
     if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         currentDirectory.empty() ? nullptr : currentDirectory.c_str(), &startup,
                         &info)) {
+        info = PROCESS_INFORMATION{};
+    }
+}
+
+Program::Program(const std::wstring& path) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    std::wstring commandLine = L"\"" + path + L"\"";
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info)) {
         info = PROCESS_INFORMATION{};
     }
 }
@@ -130,6 +166,19 @@ std::string Text(HWND window) {
     SendMessageTimeoutA(window, WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer),
                         SMTO_ABORTIFHUNG, 5000, nullptr);
     return buffer;
+}
+
+std::string WholeText(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) {
+        return {};
+    }
+    std::string text(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 5000, &copied);
+    text.resize(std::min<std::size_t>(copied, length));
+    return text;
 }
 
 HWND FocusOf(HWND window) {

@@ -20,10 +20,17 @@ std::string InstallShippedLanguages();
 // A Unix path as Wine's drive Z: shows it.
 std::string WindowsPath(const std::string& unixPath);
 
+// Copies the program under test into `folder` (made if need be), a wide path that may hold
+// characters outside the ANSI code page, and returns the copy's path; empty on failure.
+std::wstring InstallProgramIn(const std::wstring& folder);
+// Writes `path` with exactly these bytes, making its folder if need be.
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
+
 class Program {
   public:
     // Starts the program in `currentDirectory`, or in the driver's own when it is empty.
     explicit Program(const std::string& path, const std::string& currentDirectory = "");
+    explicit Program(const std::wstring& path);
     ~Program();  // ends the process if it is still running
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -44,7 +51,10 @@ class Program {
 
 // The visible top-level dialogs (#32770) of process `pid`.
 std::vector<HWND> VisibleDialogs(DWORD pid);
+// The first 1023 characters of `window`'s text.
 std::string Text(HWND window);
+// All of it, however long.
+std::string WholeText(HWND window);
 // The window with the keyboard focus in `window`'s thread.
 HWND FocusOf(HWND window);
 // Polls `condition` every 20 ms until it holds or `ms` pass.

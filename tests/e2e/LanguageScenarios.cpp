@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "i18n/LanguageFile.h"
 #include "res/resource.h"
@@ -110,6 +111,27 @@ TEST_F(GuiLanguageToken, FileRetextsTheInitialisationDialogs) {
     EXPECT_EQ(result.caption, "Token tool");
     EXPECT_EQ(result.text, "Done.");
     Answer(result);
+}
+
+// GetModuleFileNameA spells every character outside the ANSI code page as "?", so an install
+// folder named in Chinese and Arabic, which no single ANSI code page can spell, shows whether
+// the tool finds its own folder and language file through the wide-character API.
+TEST_F(GuiLanguage, FolderOutsideTheCodePageStillFindsItsFile) {
+    const std::wstring folder = L"C:\\Bank \u94F6\u884C \u0623\u062F\u0627\u0629";
+    BOOL lost = FALSE;
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), -1, nullptr, 0,
+                                  nullptr, &lost),
+              0);
+    ASSERT_TRUE(lost) << "code page " << GetACP() << " spells the folder's name";
+    const std::wstring exe = InstallProgramIn(folder);
+    ASSERT_FALSE(exe.empty());
+    const std::wstring file =
+        folder + L"\\lang\\Kestrove_" + std::to_wstring(GetUserDefaultLangID()) + L".lng";
+    ASSERT_TRUE(WriteBytes(file, kSettings + "[strings]\r\n102=Token tool\r\n1001=Quit\r\n"));
+    Program tool(exe);
+    HWND dialog = Start(tool);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(MainTextsOf(dialog), (MainTexts{"Token tool", "Quit", "&Repaire", "&Initialize"}));
 }
 
 // Under LANG=zh_CN.UTF-8 (or zh_TW.UTF-8) the tool picks the shipped 2052 (or 1028) file, and

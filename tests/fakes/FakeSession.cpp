@@ -38,6 +38,16 @@ std::optional<std::string> FakeSession::ExecutablePath() {
     return executablePath;
 }
 
+std::optional<std::string> FakeSession::ExecutablePathUtf8() {
+    calls.push_back("ExecutablePathUtf8");
+    return executablePathUtf8 ? executablePathUtf8 : executablePath;
+}
+
+platform::ReadingFile FakeSession::OpenForReading(const std::string& utf8Path) {
+    calls.push_back("OpenForReading " + utf8Path);
+    return platform::ReadingFile(std::fopen(utf8Path.c_str(), "rb"));
+}
+
 bool FakeSession::ShellExecuteRunas(const std::string& file, const char* parameters) {
     calls.push_back("ShellExecuteRunas " + file + " " +
                     (parameters == nullptr ? std::string("(null)") : parameters));

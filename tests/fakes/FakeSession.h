@@ -18,6 +18,8 @@ class FakeSession : public platform::Session {
     bool tokenReads = true;
     std::uint32_t tokenElevation = 1;
     std::optional<std::string> executablePath = std::string("C:\\Tools\\Kestrove.exe");
+    // What the wide-character call gives, in UTF-8; unless a test sets it, the path above.
+    std::optional<std::string> executablePathUtf8;
     bool relaunchSucceeds = true;
     std::uint16_t userLangId = 1033;
     std::uint32_t registeredMessage = 0xC123;
@@ -32,6 +34,9 @@ class FakeSession : public platform::Session {
     bool ReadTokenElevation(platform::TokenHandle token, std::uint32_t& elevation) override;
     void CloseToken(platform::TokenHandle token) override;
     std::optional<std::string> ExecutablePath() override;
+    std::optional<std::string> ExecutablePathUtf8() override;
+    // Opens the real file: native paths are UTF-8 already.
+    platform::ReadingFile OpenForReading(const std::string& utf8Path) override;
     bool ShellExecuteRunas(const std::string& file, const char* parameters) override;
     std::uint16_t UserDefaultLangId() override;
     std::uint32_t RegisterMessage(const std::string& name) override;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "runtime/CheckStatus.h"
 #include "tests/native/RuntimeFixture.h"
 
@@ -169,6 +171,16 @@ const CheckCase kCases[] = {
      },
      {.daemonRunning = true},
      {}},
+    {"program_files_not_a_string_judges_like_absent",
+     [](Machine& m) {
+         m.registry.SetRaw(kCurrentVersionKey, kProgramFilesValue, platform::kRegDword,
+                           {7, 0, 0, 0});
+         m.registry.SetString(kRunKey, kDaemonValue, "\\tarn_corvane\\certd_tarn.exe");
+         for (const std::string& f : kRuntimeFolderFiles)
+             m.files.paths.insert("\\tarn_corvane\\" + f);
+     },
+     {.daemonRunning = true},
+     {}},
     {"runtime_folder_too_long",
      [](Machine& m) {
          const std::string longFolder = "C:\\" + std::string(240, 'p');
@@ -226,6 +238,38 @@ TEST_P(CheckStatusTable, ReportsFlagsAndMissingFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Machines, CheckStatusTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Windows loads a CSP and starts a Run value only from a string value, so the right bytes under
+// any other type are as wrong as the wrong bytes; both values follow the same rule.
+TEST(CheckStatus, OnlyStringTypesCanHoldImagePathAndRunValue) {
+    kestrove::testing::UseEnglishTexts();
+    const std::pair<std::uint32_t, bool> kTypes[] = {
+        {0, false},  // REG_NONE
+        {platform::kRegSz, true},
+        {platform::kRegExpandSz, true},
+        {platform::kRegBinary, false},
+        {platform::kRegDword, false},
+        {6, false},  // REG_LINK
+        {platform::kRegMultiSz, false},
+    };
+    for (const auto& [type, matches] : kTypes) {
+        SCOPED_TRACE(type);
+        Machine machine = Machine::Healthy();
+        auto store = [&](const char* key, const char* name, const std::string& text) {
+            std::vector<std::uint8_t> data = platform::RegistryStringData(text);
+            if (type == platform::kRegMultiSz) data.push_back(0);  // the list's end
+            machine.registry.SetRaw(key, name, type, data);
+        };
+        store(kCspKey, kImagePathValue, kSystem + "\\tarnp11v211_s.dll");
+        store(kRunKey, kDaemonValue, kDaemon);
+        RuntimeState state;
+        RecordingLog log;
+        CheckStatus(state, machine.View(), log);
+        EXPECT_EQ(state.flags.cspFaulty, !matches);
+        EXPECT_EQ(state.flags.daemonFaulty, !matches);
+        EXPECT_EQ(log.text, Report(false, !matches, !matches));
+    }
+}
 
 TEST(CheckStatus, UnreadableCurrentVersionKeyEndsTheCheckAtOnce) {
     kestrove::testing::UseEnglishTexts();

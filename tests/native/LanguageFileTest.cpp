@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -133,6 +137,62 @@ TEST(LanguageFileTest, Load) {
     EXPECT_TRUE(file.Load(path));
     EXPECT_EQ(ContentsOf(file), (Contents{{"strings", {{"100", "Caf\xE9\tOK"}}}}));
     std::remove(path.c_str());
+}
+
+// A stream that hands out `bytes` and then fails, as a disk or a network share can half-way.
+std::FILE* FailingAfter(std::string bytes) {
+    struct Source {
+        std::string bytes;
+        std::size_t at = 0;
+    };
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* buffer, std::size_t size) -> ssize_t {
+        Source& source = *static_cast<Source*>(cookie);
+        if (source.at == source.bytes.size()) {
+            errno = EIO;
+            return -1;
+        }
+        const std::size_t n = std::min(size, source.bytes.size() - source.at);
+        std::memcpy(buffer, source.bytes.data() + source.at, n);
+        source.at += n;
+        return static_cast<ssize_t>(n);
+    };
+    io.close = [](void* cookie) {
+        delete static_cast<Source*>(cookie);
+        return 0;
+    };
+    return fopencookie(new Source{std::move(bytes)}, "r", io);
+}
+
+// A read that fails is a file that cannot be read, never its end: the load fails and keeps
+// what the file held before, exactly as for a missing file, even when the bytes read so far
+// would make a whole, valid file.
+TEST(LanguageFileTest, ReadErrorFailsTheLoadLikeAMissingFile) {
+    const Contents old = {{"old", {{"k", "v"}}}};
+    LanguageFile file;
+
+    ASSERT_TRUE(file.Parse("[old]\nk=v\n"));
+    EXPECT_FALSE(file.Load(testing::TempDir())) << "a directory";
+    EXPECT_EQ(ContentsOf(file), old);
+
+    // Whole lines, a line cut in two, and more than one of the reader's 64 KiB pieces.
+    const std::string valid = "[strings]\r\n100=OK\r\n";
+    for (const std::string& before :
+         {valid, valid + "101=cut he", valid + std::string(200 * 1024, '\n')}) {
+        ASSERT_TRUE(file.Parse("[old]\nk=v\n"));
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> failing(FailingAfter(before),
+                                                                      &std::fclose);
+        ASSERT_NE(failing, nullptr);
+        EXPECT_FALSE(file.Load(failing.get())) << before.size() << " bytes before the failure";
+        EXPECT_EQ(ContentsOf(file), old);
+    }
+
+    // The same bytes that end normally load.
+    std::FILE* whole = fmemopen(const_cast<char*>(valid.data()), valid.size(), "r");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(file.Load(whole));
+    std::fclose(whole);
+    EXPECT_EQ(ContentsOf(file), (Contents{{"strings", {{"100", "OK"}}}}));
 }
 
 TEST(LanguageFileTest, GetIntReadsLikeAtolOrGivesTheDefault) {

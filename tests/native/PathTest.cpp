@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "common/Path.h"
 
 namespace kestrove::common {
@@ -37,6 +39,31 @@ TEST(Path, SplitsAtTheLastBackslash) {
         if (!parts) continue;
         EXPECT_EQ(parts->folder, c.executableFolder);
         EXPECT_EQ(parts->baseName, c.executableBaseName);
+    }
+}
+
+// What an elevated repair may register and start: only a path that cannot be read against
+// the current drive or folder.
+TEST(Path, WholeAbsolutePathsAreDriveRootedOrUnc) {
+    const std::pair<const char*, bool> kCases[] = {
+        {"C:\\Program Files\\tarn_corvane\\certd_tarn.exe", true},
+        {"z:\\x", true},
+        {"\\\\server\\share\\certd_tarn.exe", true},
+        {"\\\\?\\C:\\x", true},
+        // What an unreadable "ProgramFilesDir" leaves: the root of whatever drive is current.
+        {"\\tarn_corvane\\certd_tarn.exe", false},
+        // A REG_DWORD 7 read as text: a control byte, then the same.
+        {"\x07\\tarn_corvane\\certd_tarn.exe", false},
+        {"C:tarn_corvane\\certd_tarn.exe", false},  // drive C's current folder
+        {"C:/x", false},
+        {"C:", false},
+        {"1:\\x", false},
+        {"tarn_corvane\\certd_tarn.exe", false},
+        {"certd_tarn.exe", false},
+        {"", false},
+    };
+    for (const auto& [path, absolute] : kCases) {
+        EXPECT_EQ(IsWholeAbsolutePath(path), absolute) << ::testing::PrintToString(path);
     }
 }
 

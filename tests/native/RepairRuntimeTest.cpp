@@ -35,6 +35,20 @@ void BreakSignature(Machine& m) {
     m.registry.SetRaw(kCspKey, kSignatureValue, platform::kRegBinary, {0, 0});
 }
 
+// A daemon any user could plant: "ProgramFilesDir" left unreadable by `spoil`, the runtime
+// folder's files at the root of the current drive, the CSP to be repaired and no daemon
+// running, so an unguarded repair would register and start "\tarn_corvane\certd_tarn.exe".
+void PlantDaemon(Machine& m, void (*spoil)(Machine&)) {
+    spoil(m);
+    for (const RuntimeFile& f : DefaultRuntimeFiles()) {
+        if (f.location == FileLocation::InRuntimeFolder) {
+            m.files.paths.insert("\\tarn_corvane\\" + f.name);
+        }
+    }
+    BreakSignature(m);
+    m.processes.running.clear();
+}
+
 struct RepairCase {
     const char* name;
     void (*arrange)(Machine&);     // the machine the check sees
@@ -159,6 +173,28 @@ const RepairCase kCases[] = {
      "Repair Certificates Daemon,failed!\r\n",
      kDaemonProgress,
      {},
+     {}},
+    {"program_files_absent_registers_and_starts_no_relative_daemon",
+     [](Machine& m) {
+         PlantDaemon(m,
+                     [](Machine& r) { r.registry.Remove(kCurrentVersionKey, kProgramFilesValue); });
+     },
+     Nothing,
+     "Repair CSP, successfully!\r\nRepair Certificates Daemon,failed!\r\n",
+     kDaemonProgress,
+     {kImagePathWrite, kSignatureWrite, kTypeWrite},
+     {}},
+    {"program_files_dword_registers_and_starts_no_relative_daemon",
+     [](Machine& m) {
+         PlantDaemon(m, [](Machine& r) {
+             r.registry.SetRaw(kCurrentVersionKey, kProgramFilesValue, platform::kRegDword,
+                               {7, 0, 0, 0});
+         });
+     },
+     Nothing,
+     "Repair CSP, successfully!\r\nRepair Certificates Daemon,failed!\r\n",
+     kDaemonProgress,
+     {kImagePathWrite, kSignatureWrite, kTypeWrite},
      {}},
     {"system_folder_unavailable_writes_no_image_path",
      [](Machine& m) {

@@ -151,7 +151,7 @@ TEST(Startup, RunsItsStepsInOrder) {
         return found - session.calls.begin();
     };
     const auto elevation = at("ReadTokenElevation");
-    const auto language = std::min(at("UserDefaultLangId"), at("ExecutablePath"));
+    const auto language = std::min(at("UserDefaultLangId"), at("ExecutablePathUtf8"));
     const auto message = at("RegisterMessage tarn_tool_single_instance_msgid");
     const auto mutex = at("CreateNamedMutex tarn_tool_single_instance_msgid");
     EXPECT_LT(at("GetVersion"), elevation);
@@ -164,13 +164,16 @@ TEST(Startup, SelectsTheUserLanguageAndTheLangFolderBesideTheProgram) {
     FakeSession session;
     fakes::FakeRegistry registry;
     session.userLangId = 2052;
-    session.executablePath = "C:\\Program Files\\Tool\\Kestrove.exe";
+    // Installed under a folder outside the ANSI code page, which the ANSI call spells "?":
+    // the folder comes from the wide-character call.
+    session.executablePath = "C:\\Program Files\\?? ??\\Kestrove.exe";
+    session.executablePathUtf8 = "C:\\Program Files\\银行 工具\\Kestrove.exe";
     i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(session);
     RecordingShell shell;
     ToolApp(session, registry, shell).SelectLanguage();
     EXPECT_EQ(catalog.LanguageId(), 2052);
     EXPECT_EQ(catalog.BaseName(), "Kestrove");
-    EXPECT_EQ(catalog.LanguageFolder(), "C:\\Program Files\\Tool\\lang\\");
+    EXPECT_EQ(catalog.LanguageFolder(), "C:\\Program Files\\银行 工具\\lang\\");
 }
 
 struct ElevationCase {

@@ -116,15 +116,16 @@ TEST_F(StringCatalogTest, TeardownReturnsDefaultsAndNeverLoads) {
 }
 
 TEST_F(StringCatalogTest, UnsetFolderAndNameComeFromTheExecutable) {
-    session.executablePath = "C:\\App\\Tool.beta.exe";
+    session.executablePath = "C:\\???\\Tool.beta.exe";  // the ANSI call has no say here
+    session.executablePathUtf8 = "C:\\App\\Tool.beta.exe";
     session.userLangId = 2052;
     EXPECT_EQ(catalog->GetString(1, "d"), "d");
     EXPECT_EQ(catalog->LanguageFolder(), "C:\\App");
     EXPECT_EQ(catalog->BaseName(), "Tool.beta");
     EXPECT_EQ(LanguageFilePath("C:\\App", "Tool.beta", 2052), "C:\\App\\Tool.beta_2052.lng");
-    EXPECT_EQ(std::count(session.calls.begin(), session.calls.end(), "ExecutablePath"), 1);
+    EXPECT_EQ(std::count(session.calls.begin(), session.calls.end(), "ExecutablePathUtf8"), 1);
     EXPECT_EQ(catalog->GetString(2, "e"), "e");
-    EXPECT_EQ(std::count(session.calls.begin(), session.calls.end(), "ExecutablePath"), 1)
+    EXPECT_EQ(std::count(session.calls.begin(), session.calls.end(), "ExecutablePathUtf8"), 1)
         << "the load runs once";
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <string>
+
 #include "app/ToolApp.h"
 #include "i18n/StringCatalog.h"
 #include "platform/Registry.h"
@@ -35,6 +38,43 @@ TEST(Win32Session, ExecutablePathIsTheWholeOwnPath) {
     EXPECT_NE(path->find('\\'), std::string::npos);
     EXPECT_EQ(path->substr(path->size() - 15), "win32_tests.exe");
     EXPECT_EQ(GetFileAttributesA(path->c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+// Files are named to the session in UTF-8 and opened by their wide names, so a folder that no
+// ANSI code page spells (Chinese and Arabic here) is reached; bytes that are not UTF-8 name
+// nothing.
+TEST(Win32Session, OpensFilesByUtf8NamesOutsideTheCodePage) {
+    Win32Session session;
+    EXPECT_EQ(session.ExecutablePathUtf8(), session.ExecutablePath()) << "an ASCII path";
+
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring folder = std::wstring(temp) + L"\u94F6\u884C \u0623\u062F\u0627\u0629";
+    const std::wstring file = folder + L"\\f.lng";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(handle, "[s]\nk=v\n", 8, &written, nullptr);
+    CloseHandle(handle);
+
+    char utf8Temp[4 * MAX_PATH] = {};
+    ASSERT_GT(
+        WideCharToMultiByte(CP_UTF8, 0, temp, -1, utf8Temp, sizeof(utf8Temp), nullptr, nullptr), 0);
+    const std::string name =
+        std::string(utf8Temp) + "\xE9\x93\xB6\xE8\xA1\x8C \xD8\xA3\xD8\xAF\xD8\xA7\xD8\xA9\\f.lng";
+    {
+        const ReadingFile opened = session.OpenForReading(name);
+        ASSERT_NE(opened, nullptr) << name;
+        char bytes[16] = {};
+        EXPECT_EQ(std::fread(bytes, 1, sizeof(bytes), opened.get()), 8u);
+        EXPECT_STREQ(bytes, "[s]\nk=v\n");
+    }
+    EXPECT_EQ(session.OpenForReading(std::string(utf8Temp) + "\xE9\x93\\f.lng"), nullptr)
+        << "a cut UTF-8 sequence";
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 TEST(Win32Session, SingleInstancePrimitives) {

@@ -32,6 +32,10 @@ class CountingSession final : public Session {
     }
     void CloseToken(TokenHandle token) override { real.CloseToken(token); }
     std::optional<std::string> ExecutablePath() override { return real.ExecutablePath(); }
+    std::optional<std::string> ExecutablePathUtf8() override { return real.ExecutablePathUtf8(); }
+    ReadingFile OpenForReading(const std::string& utf8Path) override {
+        return real.OpenForReading(utf8Path);
+    }
     bool ShellExecuteRunas(const std::string& file, const char* parameters) override {
         ++relaunches;
         return real.ShellExecuteRunas(file, parameters);

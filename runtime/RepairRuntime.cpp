@@ -15,9 +15,10 @@ using platform::RegistryAccess;
 using platform::ScopedKey;
 constexpr platform::RegistryResult kOk = platform::RegistryResult::Ok;
 
-void AppendResult(LogView& log, bool failed) {
+RepairStep AppendResult(LogView& log, bool failed) {
     log.AppendLog(ResultText(failed));
     log.AppendLog("\r\n");
+    return failed ? RepairStep::Failed : RepairStep::Succeeded;
 }
 
 void ReportMissingFiles(const RuntimeState& state, LogView& log) {
@@ -65,8 +66,9 @@ bool RegisterDaemon(const std::string& daemonPath, platform::Registry& registry)
 
 }  // namespace
 
-void RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& log) {
+RepairOutcome RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& log) {
     HealthFlags& flags = state.flags;
+    RepairOutcome outcome;
     log.SetProgress(1);
     log.ClearLog();
 
@@ -75,7 +77,7 @@ void RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& 
 
     if (flags.cspFaulty) {
         log.AppendLog(i18n::SubstituteText(i18n::GetString(text::RepairItem), "CSP"));
-        AppendResult(log, !RepairCsp(state, machine.registry));
+        outcome.csp = AppendResult(log, !RepairCsp(state, machine.registry));
         flags.cspFaulty = false;
     }
     log.SetProgress(60);
@@ -85,11 +87,12 @@ void RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& 
         // Without a whole daemon path nothing is started and nothing is registered.
         if (state.daemonPath && !flags.daemonRunning) machine.processes.Start(*state.daemonPath);
         log.SetProgress(80);
-        AppendResult(log,
-                     !state.daemonPath || !RegisterDaemon(*state.daemonPath, machine.registry));
+        outcome.daemon = AppendResult(
+            log, !state.daemonPath || !RegisterDaemon(*state.daemonPath, machine.registry));
         flags.daemonFaulty = false;
     }
     log.SetProgress(100);
+    return outcome;
 }
 
 }  // namespace kestrove::runtime

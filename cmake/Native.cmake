@@ -81,5 +81,25 @@ target_link_libraries(language_file_checks_tests PRIVATE language_file_checks GT
                       GTest::gtest_main)
 gtest_discover_tests(language_file_checks_tests DISCOVERY_MODE PRE_TEST)
 
+# kestrove-check's portable part on the fakes, with the findings of the check it reports.
+add_executable(check_command_tests tests/native/CheckCommandTest.cpp
+                                   tests/native/RuntimeFindingsTest.cpp)
+target_link_libraries(check_command_tests PRIVATE kestrove_console kestrove_fakes GTest::gtest
+                      GTest::gtest_main)
+gtest_discover_tests(check_command_tests DISCOVERY_MODE PRE_TEST)
+
+# kestrove-lng for Linux (iconv), its review on tables, and the program itself over the
+# shipped language files and a table of broken ones (the same script runs the Windows build).
+add_executable(kestrove-lng tools/lang/KestroveLng.cpp tools/lang/posix/IconvCodePages.cpp)
+target_link_libraries(kestrove-lng PRIVATE language_file_review)
+add_executable(language_file_review_tests tests/native/LanguageFileReviewTest.cpp
+                                          tools/lang/posix/IconvCodePages.cpp)
+target_link_libraries(language_file_review_tests PRIVATE language_file_review GTest::gtest
+                      GTest::gtest_main)
+gtest_discover_tests(language_file_review_tests DISCOVERY_MODE PRE_TEST)
+add_test(NAME kestrove_lng.linux
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lang/kestrove-lng-files.sh
+                 $<TARGET_FILE:kestrove-lng> ${CMAKE_SOURCE_DIR}/lang)
+
 # The token simulator and its tests (development only).
 include(cmake/TokenSimulator.cmake)

@@ -29,8 +29,8 @@ constexpr char kHelp[] =
     "  --version  print the version\r\n"
     "\r\n"
     "Exit status: 0 healthy (or repaired), 1 needs repair (or the repair left something\r\n"
-    "wrong), 2 the check failed, 3 a repair is needed but the process is not elevated,\r\n"
-    "64 a wrong argument.\r\n";
+    "wrong), 2 the check failed, 3 the repair needs administrator rights this process\r\n"
+    "lacks (nothing was changed), 64 a wrong argument.\r\n";
 
 // An argument echoed in a message: a control byte could move the cursor or clear the
 // terminal of whoever reads it, and a long one would not leave one line.
@@ -137,7 +137,9 @@ int RunCheckCommand(const std::vector<std::string>& arguments, platform::Session
                                                : kExitHealthy;
     std::optional<runtime::RepairOutcome> repair;
     if (options.repair && status == kExitNeedsRepair) {
-        if (LacksAdministratorRights(app)) {
+        // Only the registry writes need the rights; naming missing files does not.
+        const bool writes = checked.flags.cspFaulty || checked.flags.daemonFaulty;
+        if (writes && LacksAdministratorRights(app)) {
             console.Error(std::string(kName) +
                           ": --repair needs administrator rights; run it from an elevated "
                           "prompt. Nothing was changed.");

@@ -194,6 +194,15 @@ TEST_F(CheckCommand, RepairsOnlyWithTheRightsAndNeverRelaunches) {
          "File msvcp60.dll is not exist!\r\n"
          "File(s) are not exist! Please reinstall USBKey runtime!\r\n",
          false},
+        {"naming missing files needs no rights",
+         [](Machine& m, fakes::FakeSession& s) {
+             m.files.paths.erase(kSystem + "\\msvcp60.dll");
+             s.tokenElevation = 0;
+         },
+         kExitNeedsRepair,
+         "File msvcp60.dll is not exist!\r\n"
+         "File(s) are not exist! Please reinstall USBKey runtime!\r\n",
+         false},
         {"a write fails",
          [](Machine& m, fakes::FakeSession&) {
              BreakSignatureAndStopDaemon(m);

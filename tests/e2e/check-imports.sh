@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The program must be a PE32 i386 GUI program that imports only Windows system DLLs:
+# The program must be a PE32 i386 program (GUI, or console when asked) that imports only
+# Windows system DLLs:
 # nothing from MinGW (libstdc++, libgcc, winpthread) may need to travel with it.
 # Prints each check it makes and what it found, then how many checks failed; exits 1 if any.
 #   check-imports.sh PROGRAM.exe [console]   (console: a console program, subsystem 3)

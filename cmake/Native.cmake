@@ -17,11 +17,11 @@ file(GLOB KESTROVE_FAKES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fakes/*.cpp
 add_library(kestrove_fakes OBJECT ${KESTROVE_FAKES})
 target_link_libraries(kestrove_fakes PUBLIC kestrove_core)
 
+# One native test program for the core and the development tools built on it.
 file(GLOB KESTROVE_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*Test.cpp)
-# The language-file checks' tests belong to their tool's own test program below.
-list(FILTER KESTROVE_NATIVE_TESTS EXCLUDE REGEX "/LanguageFileChecksTest\\.cpp$")
-add_executable(native_tests ${KESTROVE_NATIVE_TESTS})
-target_link_libraries(native_tests PRIVATE kestrove_fakes kestrove_posix GTest::gtest GTest::gmock
+add_executable(native_tests ${KESTROVE_NATIVE_TESTS} tools/lang/posix/IconvCodePages.cpp)
+target_link_libraries(native_tests PRIVATE kestrove_fakes kestrove_posix kestrove_console
+                      language_file_checks language_file_review GTest::gtest GTest::gmock
                       GTest::gtest_main)
 # The shipped language files are read from the source tree.
 target_compile_definitions(native_tests PRIVATE KESTROVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -54,16 +54,20 @@ if(NOT KESTROVE_SANITIZE)
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/native/csp-signature-file.sh)
 endif()
 
-# The checks of tools/lang/make_lang.sh, on the program's own language-file reader, and
-# their tests.
+# The checks of tools/lang/make_lang.sh, on the program's own language-file reader (their
+# tests are in native_tests).
 add_library(language_file_checks STATIC tools/lang/LanguageFileChecks.cpp)
 target_link_libraries(language_file_checks PUBLIC kestrove_core)
 add_executable(check_language_file tools/lang/CheckLanguageFile.cpp)
 target_link_libraries(check_language_file PRIVATE language_file_checks)
-add_executable(language_file_checks_tests tests/native/LanguageFileChecksTest.cpp)
-target_link_libraries(language_file_checks_tests PRIVATE language_file_checks GTest::gtest
-                      GTest::gtest_main)
-gtest_discover_tests(language_file_checks_tests DISCOVERY_MODE PRE_TEST)
+
+# kestrove-lng for Linux (iconv) (its review's tables are in native_tests), and the program over the
+# shipped language files and a table of broken ones (the same script runs the Windows build).
+add_executable(kestrove-lng tools/lang/KestroveLng.cpp tools/lang/posix/IconvCodePages.cpp)
+target_link_libraries(kestrove-lng PRIVATE language_file_review)
+add_test(NAME kestrove_lng.linux
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lang/kestrove-lng-files.sh
+                 $<TARGET_FILE:kestrove-lng> ${CMAKE_SOURCE_DIR}/lang)
 
 # The token simulator and its tests (development only).
 include(cmake/TokenSimulator.cmake)

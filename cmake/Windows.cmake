@@ -167,3 +167,58 @@ set_tests_properties(windows_xp.startup_check_repair_initialise PROPERTIES
     ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT}"
     FAIL_REGULAR_EXPRESSION "Running 0 tests|\\[  SKIPPED \\]"
     RESOURCE_LOCK display)
+
+# kestrove-check.exe: the status check for consoles, remote shells and fleet scripts, built
+# beside Kestrove.exe from the same check and repair; fully static, console subsystem.
+set_source_files_properties(console/win32/KestroveCheck.rc PROPERTIES OBJECT_DEPENDS
+    ${CMAKE_SOURCE_DIR}/console/win32/KestroveCheck.manifest)
+add_executable(kestrove-check console/win32/CheckMain.cpp console/win32/Win32Console.cpp
+                              console/win32/KestroveCheck.rc)
+target_link_libraries(kestrove-check PRIVATE kestrove_console kestrove_win32)
+target_link_options(kestrove-check PRIVATE -s)
+add_test(NAME check_command.imports_only_system_dlls
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/check-imports.sh $<TARGET_FILE:kestrove-check>
+                 console)
+# On seeded prefixes: each fault, the exit codes, the JSON read by python3, the repair, and
+# the report in Chinese from a language file.
+add_test(NAME check_command.scenarios
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
+                 ${CMAKE_SOURCE_DIR}/tests/win32/check-command-scenario.sh
+                 $<TARGET_FILE:kestrove-check> $<TARGET_FILE:certd_tarn> ${CMAKE_SOURCE_DIR}/lang)
+
+# kestrove-lng.exe, the translators' checker, decoding with the system's own tables; run over
+# the shipped files and the broken ones by the same script as the Linux build.
+add_library(language_file_checks STATIC tools/lang/LanguageFileChecks.cpp)
+target_link_libraries(language_file_checks PUBLIC kestrove_core)
+add_executable(kestrove-lng tools/lang/KestroveLng.cpp tools/lang/win32/Win32CodePages.cpp)
+target_link_libraries(kestrove-lng PRIVATE language_file_review kernel32)
+target_link_options(kestrove-lng PRIVATE -s)
+add_test(NAME kestrove_lng.windows
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
+                 ${CMAKE_SOURCE_DIR}/tests/lang/kestrove-lng-files.sh
+                 $<TARGET_FILE:kestrove-lng> ${CMAKE_SOURCE_DIR}/lang)
+
+# Kestrove-setup.exe (NSIS): Kestrove.exe, kestrove-check.exe and lang\ under Program Files.
+# The portable zip above stays.
+find_program(KESTROVE_MAKENSIS makensis REQUIRED)
+file(GLOB KESTROVE_LANGUAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lang/*.lng)
+set(KESTROVE_SETUP ${CMAKE_BINARY_DIR}/Kestrove-setup.exe)
+add_custom_command(OUTPUT ${KESTROVE_SETUP}
+    COMMAND ${KESTROVE_MAKENSIS} -V2 -DVERSION=${KESTROVE_VERSION}
+            -DPROGRAM=$<TARGET_FILE:Kestrove> -DCHECK=$<TARGET_FILE:kestrove-check>
+            -DLANGUAGES=${CMAKE_SOURCE_DIR}/lang -DOUTFILE=${KESTROVE_SETUP}
+            ${CMAKE_SOURCE_DIR}/installer/Kestrove.nsi
+    DEPENDS Kestrove kestrove-check ${CMAKE_SOURCE_DIR}/installer/Kestrove.nsi
+            ${KESTROVE_LANGUAGE_FILES}
+    COMMENT "Making Kestrove-setup.exe")
+add_custom_target(installer ALL DEPENDS ${KESTROVE_SETUP})
+# Reads the main dialog's log pane of an installed Kestrove.exe, for the installer scenario.
+add_executable(installed_probe tests/installer/InstalledProbe.cpp tests/e2e/GuiDriver.cpp)
+target_include_directories(installed_probe PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(installed_probe PRIVATE user32 kernel32)
+add_test(NAME installer.silent_install_and_uninstall
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
+                 ${CMAKE_SOURCE_DIR}/tests/installer/installer-scenario.sh ${KESTROVE_SETUP}
+                 $<TARGET_FILE:installed_probe> $<TARGET_FILE:certd_tarn>
+                 $<TARGET_FILE:Kestrove> $<TARGET_FILE:kestrove-check> ${CMAKE_SOURCE_DIR}/lang)
+set_tests_properties(installer.silent_install_and_uninstall PROPERTIES RESOURCE_LOCK display)

@@ -42,43 +42,60 @@ bool SignatureMatches(const std::vector<std::uint8_t>& stored) {
     return std::equal(stored.begin(), stored.end(), CspSignature.begin());
 }
 
-bool CheckCsp(platform::Registry& registry) {
+CspFindings CheckCsp(platform::Registry& registry) {
+    CspFindings found;
     ScopedKey key;
-    if (registry.OpenKey(kCspKey, RegistryAccess::Query, key) != RegistryResult::Ok) return true;
-    bool faulty = false;
+    const RegistryResult opened = registry.OpenKey(kCspKey, RegistryAccess::Query, key);
+    if (opened != RegistryResult::Ok) {
+        (opened == RegistryResult::NotFound ? found.keyAbsent : found.keyUnreadable) = true;
+        return found;
+    }
     const std::optional<std::string> imagePath =
         platform::ReadRegistryString(registry, key, kImagePathValue);
-    if (!imagePath || !ImagePathNamesCspModule(*imagePath)) faulty = true;
+    if (!imagePath) {
+        found.imagePathUnreadable = true;
+    } else if (!ImagePathNamesCspModule(*imagePath)) {
+        found.imagePathOtherModule = true;
+    }
 
     platform::RegistryValue signature;
     if (registry.QueryValue(key, kSignatureValue, common::kMaxPath, signature) !=
-            RegistryResult::Ok ||
-        !SignatureMatches(signature.data)) {
-        faulty = true;
+        RegistryResult::Ok) {
+        found.signatureUnreadable = true;
+    } else if (!SignatureMatches(signature.data)) {
+        found.signatureDiffers = true;
     }
-    return faulty;
+    return found;
 }
 
-bool CheckDaemon(RuntimeState& state, const RuntimeMachine& machine) {
-    bool faulty = false;
+DaemonFindings CheckDaemon(RuntimeState& state, const RuntimeMachine& machine) {
+    DaemonFindings found;
     ScopedKey key;
     if (machine.registry.OpenKey(kRunKey, RegistryAccess::Query, key) != RegistryResult::Ok) {
-        faulty = true;
+        found.runKeyUnreadable = true;
     } else {
         const std::optional<std::string> registered =
             platform::ReadRegistryString(machine.registry, key, kDaemonValue);
         // Without a whole daemon path there is nothing the registration could rightly equal.
         // Windows starts only string values at logon, so a value of another type that spells
         // the path registers nothing.
-        if (!registered || !state.daemonPath || *registered != *state.daemonPath) faulty = true;
+        if (!registered) {
+            found.runValueUnreadable = true;
+        } else if (!state.daemonPath || *registered != *state.daemonPath) {
+            found.runValueDiffers = true;
+        }
         key.Close();
     }
 
     std::vector<std::string> names;
-    if (!machine.processes.ListExecutableNames(names)) return true;
+    if (!machine.processes.ListExecutableNames(names)) {
+        found.processListFailed = true;
+        return found;
+    }
     state.flags.daemonRunning =
         std::find(names.begin(), names.end(), kDaemonExecutable) != names.end();
-    return faulty || !state.flags.daemonRunning;
+    found.notRunning = !state.flags.daemonRunning;
+    return found;
 }
 
 }  // namespace
@@ -87,6 +104,7 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
     log.SetProgress(10);
     HealthFlags& flags = state.flags;
     flags.filesMissing = flags.cspFaulty = flags.daemonFaulty = false;
+    state.findings = CheckFindings{};
     state.systemFolder = machine.files.SystemDirectory();
     state.runtimeFolder.reset();
 
@@ -113,7 +131,8 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
     log.AppendLog("\r\n");
 
     log.AppendLog(i18n::GetString(text::CheckCsp));
-    flags.cspFaulty = CheckCsp(machine.registry);
+    state.findings.csp = CheckCsp(machine.registry);
+    flags.cspFaulty = state.findings.csp.Any();
     log.AppendLog(ResultText(flags.cspFaulty));
     log.AppendLog("\r\n");
     log.SetProgress(70);
@@ -121,7 +140,8 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
 
     log.AppendLog(i18n::GetString(text::CheckDaemon));
     state.daemonPath = JoinPath(state.runtimeFolder, kDaemonExecutable);
-    flags.daemonFaulty = CheckDaemon(state, machine);
+    state.findings.daemon = CheckDaemon(state, machine);
+    flags.daemonFaulty = state.findings.daemon.Any();
 
     log.SetProgress(90);
     log.AppendLog(ResultText(flags.daemonFaulty));
@@ -131,6 +151,7 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
     log.AppendLog(flags.NeedsRepair() ? i18n::GetString(text::CheckRepairNeeded)
                                       : i18n::GetString(text::CheckNoRepairNeeded));
     log.AppendLog("\r\n");
+    state.findings.completed = true;
     log.SetProgress(100);
 }
 

@@ -16,9 +16,10 @@ using platform::RegistryAccess;
 using platform::ScopedKey;
 constexpr platform::RegistryResult kOk = platform::RegistryResult::Ok;
 
-void AppendResult(LogView& log, bool failed) {
+RepairStep AppendResult(LogView& log, bool failed) {
     log.AppendLog(ResultText(failed));
     log.AppendLog("\r\n");
+    return failed ? RepairStep::Failed : RepairStep::Succeeded;
 }
 
 void ReportMissingFiles(const RuntimeState& state, LogView& log) {
@@ -66,8 +67,9 @@ bool RegisterDaemon(const std::string& daemonPath, platform::Registry& registry)
 
 }  // namespace
 
-void RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& log) {
+RepairOutcome RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& log) {
     HealthFlags& flags = state.flags;
+    RepairOutcome outcome;
     log.SetProgress(1);
     log.ClearLog();
 
@@ -76,7 +78,7 @@ void RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& 
 
     if (flags.cspFaulty) {
         log.AppendLog(i18n::SubstituteText(i18n::GetString(text::RepairItem), "CSP"));
-        AppendResult(log, !RepairCsp(state, machine.registry));
+        outcome.csp = AppendResult(log, !RepairCsp(state, machine.registry));
         flags.cspFaulty = false;
     }
     log.SetProgress(60);
@@ -91,10 +93,12 @@ void RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& 
         const bool trusted = daemonPath && common::IsWholeAbsolutePath(*daemonPath);
         if (trusted && !flags.daemonRunning) machine.processes.Start(*daemonPath);
         log.SetProgress(80);
-        AppendResult(log, !trusted || !RegisterDaemon(*daemonPath, machine.registry));
+        outcome.daemon =
+            AppendResult(log, !trusted || !RegisterDaemon(*daemonPath, machine.registry));
         flags.daemonFaulty = false;
     }
     log.SetProgress(100);
+    return outcome;
 }
 
 }  // namespace kestrove::runtime

@@ -9,6 +9,20 @@
 
 namespace kestrove::runtime {
 
-void RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& log);
+// What became of each step: the log shows the same as "successfully!" or "failed!".
+enum class RepairStep {
+    NotNeeded,  // the last check found nothing wrong there
+    Succeeded,
+    Failed,
+};
+
+struct RepairOutcome {
+    RepairStep csp = RepairStep::NotNeeded;
+    RepairStep daemon = RepairStep::NotNeeded;
+
+    bool operator==(const RepairOutcome&) const = default;
+};
+
+RepairOutcome RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& log);
 
 }  // namespace kestrove::runtime

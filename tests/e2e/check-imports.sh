@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The program must be a PE32 i386 GUI program that imports only Windows system DLLs:
+# The program must be a PE32 i386 program (GUI, or console when asked) that imports only
+# Windows system DLLs:
 # nothing from MinGW (libstdc++, libgcc, winpthread) may need to travel with it.
 # Prints each check it makes and what it found, then how many checks failed; exits 1 if any.
+#   check-imports.sh PROGRAM.exe [console]   (console: a console program, subsystem 3)
 set -euo pipefail
 exe=$1
+subsystem="2 (Windows GUI)"
+[ "${2:-}" = console ] && subsystem="3 (Windows console)"
 dump=$(i686-w64-mingw32-objdump -p "$exe")
 format=$(i686-w64-mingw32-objdump -f "$exe")
 checks=0
@@ -16,7 +20,7 @@ check() {
   if "$@"; then echo "ok:   $what"; else echo "FAIL: $what"; failed=$((failed + 1)); fi
 }
 check "file format pei-i386 (PE32 i386)" grep -q 'file format pei-i386' <<<"$format"
-check "subsystem 2 (Windows GUI)" grep -Eq '^Subsystem[[:space:]]+0*2[[:space:]]' <<<"$dump"
+check "subsystem $subsystem" grep -Eq "^Subsystem[[:space:]]+0*${subsystem%% *}[[:space:]]" <<<"$dump"
 allowed='^(kernel32|user32|gdi32|comctl32|comdlg32|advapi32|shell32|shlwapi|ole32|oleaut32|msvcrt|version|uxtheme)\.dll$'
 mapfile -t dlls < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
 # An import table read as empty would let every DLL check pass without looking at one.

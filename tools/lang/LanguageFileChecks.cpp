@@ -258,44 +258,92 @@ std::vector<Problem> CheckLanguageFile(std::string_view bytes, const FileRules& 
     if (const auto line = FirstLineWithoutCrLf(bytes)) {
         problems.push_back({*line, "every line must end in CR LF"});
     }
-    const std::vector<Line> lines = SplitLines(bytes);
-    for (const Line& line : lines) {
-        const Reading reading = ReadAlone(line.text);
-        if (reading.kind == Reading::kEntry) {
-            CheckValue(line, reading, rules.codePage, problems);
-        } else if (reading.kind == Reading::kNothing && !IsBlankOrComment(line.text)) {
-            problems.push_back(
-                {line.number, "neither comment, header nor key=value (the program ignores it)"});
-        }
+    for (Problem& problem : CheckLines(bytes, rules.codePage)) {
+        problems.push_back(std::move(problem));
     }
     LanguageFile file;
     if (file.Parse(bytes)) {
         CheckSettings(file, rules, problems);
     } else {
-        problems.push_back(Rejection(bytes, lines));
+        problems.push_back(Rejection(bytes, SplitLines(bytes)));
     }
-    // File order, with what concerns the whole file last.
-    std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
-        return (a.line == 0 ? SIZE_MAX : a.line) < (b.line == 0 ? SIZE_MAX : b.line);
-    });
+    SortByLine(problems);
     return problems;
+}
+
+std::vector<Problem> CheckLines(std::string_view bytes, std::int32_t codePage) {
+    std::vector<Problem> problems;
+    for (const Line& line : SplitLines(bytes)) {
+        const Reading reading = ReadAlone(line.text);
+        if (reading.kind == Reading::kEntry) {
+            CheckValue(line, reading, codePage, problems);
+        } else if (reading.kind == Reading::kNothing && !IsBlankOrComment(line.text)) {
+            problems.push_back(
+                {line.number, "neither comment, header nor key=value (the program ignores it)"});
+        }
+    }
+    return problems;
+}
+
+std::optional<Problem> WhyRejected(std::string_view bytes) {
+    LanguageFile file;
+    if (file.Parse(bytes)) return std::nullopt;
+    return Rejection(bytes, SplitLines(bytes));
+}
+
+std::vector<Problem> WhySettingsRefused(const i18n::LanguageFile& file) {
+    if (i18n::ReadSettings(file)) return {};
+    std::vector<Problem> problems;
+    const i18n::LanguageSection* settings = file.FindSection("settings");
+    if (settings == nullptr) {
+        problems.push_back({0, "no [settings] section; the program does not use the file"});
+    } else {
+        if (i18n::GetInt(*settings, "CodePage", -1) == -1) {
+            problems.push_back(
+                {0, "[settings] CodePage is missing or -1; the program does not use the file"});
+        }
+        if (settings->Get("Language") == i18n::kNoValue) {
+            problems.push_back(
+                {0, "[settings] Language is missing; the program does not use the file"});
+        }
+    }
+    if (file.FindSection("strings") == nullptr) {
+        problems.push_back({0, "no [strings] section; the program does not use the file"});
+    }
+    if (problems.empty())
+        problems.push_back({0, "the program does not take this file's [settings]"});
+    return problems;
+}
+
+std::vector<std::string> LineTexts(std::string_view bytes) {
+    std::vector<std::string> texts;
+    for (const Line& line : SplitLines(bytes)) texts.emplace_back(line.text);
+    return texts;
 }
 
 std::vector<Problem> CheckTranslatedKeys(std::string_view original, std::string_view translation) {
     const auto originalKeys = StringKeys(original);
-    const auto translatedKeys = StringKeys(translation);
-    if (!originalKeys || !translatedKeys) {
+    if (!originalKeys || !StringKeys(translation)) {
         return {{0,
                  "keys not compared: the program cannot read the [strings] of this file or of the "
                  "original"}};
     }
     std::set<std::string> wanted = *originalKeys;
     wanted.emplace(kBuiltInEnglishKey);
+    return CompareKeys(wanted, wanted, translation);
+}
+
+std::vector<Problem> CompareKeys(const std::set<std::string>& wanted,
+                                 const std::set<std::string>& known, std::string_view translation) {
+    const auto translatedKeys = StringKeys(translation);
+    if (!translatedKeys) {
+        return {{0, "keys not compared: the program cannot read the [strings] of this file"}};
+    }
     std::vector<std::string> missing, unknown;
     std::set_difference(wanted.begin(), wanted.end(), translatedKeys->begin(),
                         translatedKeys->end(), std::back_inserter(missing));
-    std::set_difference(translatedKeys->begin(), translatedKeys->end(), wanted.begin(),
-                        wanted.end(), std::back_inserter(unknown));
+    std::set_difference(translatedKeys->begin(), translatedKeys->end(), known.begin(), known.end(),
+                        std::back_inserter(unknown));
     std::vector<Problem> problems;
     for (const std::string& key : InKeyOrder(missing)) {
         problems.push_back({0, "key " + key + " not translated"});

@@ -7,11 +7,18 @@
 // blanks or control bytes, the % rules of the patterns, and no double-byte character whose
 // second byte, a backslash, would start an escape with the byte after it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace kestrove::i18n {
+class LanguageFile;
+}
 
 namespace kestrove::lang {
 
@@ -40,5 +47,35 @@ std::vector<Problem> CheckTranslatedKeys(std::string_view original, std::string_
 
 // What the original itself must obey about its keys: it leaves out 102.
 std::vector<Problem> CheckOriginalKeys(std::string_view original);
+
+// The pieces of the checks above, for the translators' checker (LanguageFileReview.h).
+
+// The [strings] keys of `translation`: each of `wanted` it lacks, then each it has that is not
+// `known`.
+std::vector<Problem> CompareKeys(const std::set<std::string>& wanted,
+                                 const std::set<std::string>& known, std::string_view translation);
+
+// What the checks find line by line, whatever the file declares: values (blanks, control
+// bytes, the % rules, escapes the double-byte characters of `codePage` would start) and lines
+// the program silently skips.
+std::vector<Problem> CheckLines(std::string_view bytes, std::int32_t codePage);
+
+// Where and why the program's reader rejects `bytes`; nothing when it reads them.
+std::optional<Problem> WhyRejected(std::string_view bytes);
+
+// Why the program does not use a file its reader read (ReadSettings fails); empty when it
+// uses it.
+std::vector<Problem> WhySettingsRefused(const i18n::LanguageFile& file);
+
+// The text of each line as the reader splits the file, line 1 first.
+std::vector<std::string> LineTexts(std::string_view bytes);
+
+// File order, with what concerns the whole file (line 0) last; `T` has a `line`.
+template <typename T>
+void SortByLine(std::vector<T>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const T& a, const T& b) {
+        return (a.line == 0 ? SIZE_MAX : a.line) < (b.line == 0 ? SIZE_MAX : b.line);
+    });
+}
 
 }  // namespace kestrove::lang

@@ -1,0 +1,55 @@
+#pragma once
+// kestrove-check: the status check and the repair of the main dialog for a console, a remote
+// shell or a fleet script. The same CheckStatus and RepairRuntime run on the same machine
+// interfaces; what the log pane would show is written to standard output as it is appended,
+// in the catalogue's language and the ANSI code page, or, with --json, one JSON object in
+// English (console/CheckJson.h). The exit status says what was found.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/CheckJson.h"
+#include "platform/Session.h"
+#include "runtime/RuntimeMachine.h"
+
+namespace kestrove::console {
+
+inline constexpr int kExitHealthy = 0;
+inline constexpr int kExitNeedsRepair = 1;
+inline constexpr int kExitCheckFailed = 2;
+inline constexpr int kExitNotAdministrator = 3;
+inline constexpr int kExitUsage = 64;  // EX_USAGE, as the BSD tools have it
+
+// Standard output and standard error, and the one conversion the JSON needs.
+class Console {
+  public:
+    virtual ~Console() = default;
+    // Writes `bytes` to standard output exactly as they are.
+    virtual void Out(std::string_view bytes) = 0;
+    // Writes one message line (no line end included) to standard error.
+    virtual void Error(std::string_view line) = 0;
+    virtual std::string Utf8FromAnsi(std::string_view ansi) = 0;
+};
+
+struct CheckOptions {
+    bool json = false;
+    bool repair = false;
+    bool help = false;
+    bool version = false;
+};
+
+// The options in `arguments` (without the program's name), or the one-line complaint about
+// the first argument that is not one.
+struct ParsedArguments {
+    CheckOptions options;
+    std::string error;  // empty when the arguments are fine
+};
+ParsedArguments ParseCheckArguments(const std::vector<std::string>& arguments);
+
+// Runs kestrove-check with `arguments` and returns its exit status. Never starts another
+// process for itself: without administrator rights a needed repair is refused, not elevated.
+int RunCheckCommand(const std::vector<std::string>& arguments, platform::Session& session,
+                    const runtime::RuntimeMachine& machine, Console& console);
+
+}  // namespace kestrove::console

@@ -1,0 +1,147 @@
+#include "console/CheckJson.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace kestrove::console {
+
+namespace {
+
+using runtime::RepairStep;
+
+std::string Utf8String(const std::optional<std::string>& ansi, const ToUtf8& toUtf8) {
+    return ansi ? JsonString(toUtf8(*ansi)) : "null";
+}
+
+std::string Bool(bool value) { return value ? "true" : "false"; }
+
+// ["a", "b"] of the names whose flag is set, in the order given.
+std::string Reasons(std::initializer_list<std::pair<bool, const char*>> flags) {
+    std::string list;
+    for (const auto& [set, name] : flags) {
+        if (!set) continue;
+        list += (list.empty() ? "" : ", ") + JsonString(name);
+    }
+    return "[" + list + "]";
+}
+
+std::string CspObject(const runtime::CspFindings& csp) {
+    return "{\"ok\": " + Bool(!csp.Any()) + ", \"reasons\": " +
+           Reasons({{csp.keyAbsent, "key-absent"},
+                    {csp.keyUnreadable, "key-unreadable"},
+                    {csp.imagePathUnreadable, "image-path-unreadable"},
+                    {csp.imagePathOtherModule, "image-path-other-module"},
+                    {csp.signatureUnreadable, "signature-unreadable"},
+                    {csp.signatureDiffers, "signature-differs"}}) +
+           "}";
+}
+
+std::string DaemonObject(const runtime::RuntimeState& state, const ToUtf8& toUtf8) {
+    const runtime::DaemonFindings& daemon = state.findings.daemon;
+    // Without a process list nobody knows whether it runs.
+    const std::string running = daemon.processListFailed ? "null" : Bool(state.flags.daemonRunning);
+    return "{\"ok\": " + Bool(!daemon.Any()) +
+           ", \"path\": " + Utf8String(state.daemonPath, toUtf8) + ", \"running\": " + running +
+           ", \"reasons\": " +
+           Reasons({{daemon.runKeyUnreadable, "run-key-unreadable"},
+                    {daemon.runValueUnreadable, "run-value-unreadable"},
+                    {daemon.runValueDiffers, "run-value-differs"},
+                    {daemon.processListFailed, "process-list-failed"},
+                    {daemon.notRunning, "not-running"}}) +
+           "}";
+}
+
+std::string FileObject(const runtime::RuntimeState& state, const runtime::RuntimeFile& file,
+                       const ToUtf8& toUtf8) {
+    const bool inSystem = file.location == runtime::FileLocation::InSystemFolder;
+    const auto& folder = inSystem ? state.systemFolder : state.runtimeFolder;
+    return "{\"name\": " + JsonString(toUtf8(file.name)) + ", \"folder\": \"" +
+           (inSystem ? "system" : "runtime") +
+           "\", \"path\": " + Utf8String(runtime::JoinPath(folder, file.name), toUtf8) +
+           ", \"found\": " + Bool(file.present) + "}";
+}
+
+const char* StepName(RepairStep step) {
+    switch (step) {
+        case RepairStep::Succeeded:
+            return "repaired";
+        case RepairStep::Failed:
+            return "failed";
+        case RepairStep::NotNeeded:
+            break;
+    }
+    return "not-needed";
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (byte < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof(escaped), "\\u%04x", byte);
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string CheckJson(const runtime::RuntimeState& state,
+                      const std::optional<runtime::RepairOutcome>& repair, const ToUtf8& toUtf8) {
+    const bool completed = state.findings.completed;
+    const char* verdict = !completed                  ? "check-failed"
+                          : state.flags.NeedsRepair() ? "needs-repair"
+                                                      : "healthy";
+    std::vector<std::string> fields = {
+        "\"format\": " + std::to_string(kJsonFormat),
+        "\"verdict\": \"" + std::string(verdict) + "\"",
+        "\"systemFolder\": " + Utf8String(state.systemFolder, toUtf8),
+        "\"runtimeFolder\": " + Utf8String(state.runtimeFolder, toUtf8),
+    };
+    if (completed) {
+        std::string files = "\"files\": [";
+        for (std::size_t i = 0; i < state.files.size(); ++i) {
+            files +=
+                (i == 0 ? "\r\n    " : ",\r\n    ") + FileObject(state, state.files[i], toUtf8);
+        }
+        fields.push_back(files + "\r\n  ]");
+        fields.push_back("\"csp\": " + CspObject(state.findings.csp));
+        fields.push_back("\"daemon\": " + DaemonObject(state, toUtf8));
+    } else {
+        // What the check never looked at is unknown, not fine.
+        fields.insert(fields.end(), {"\"files\": null", "\"csp\": null", "\"daemon\": null"});
+    }
+    fields.push_back("\"repair\": " +
+                     (repair ? "{\"csp\": \"" + std::string(StepName(repair->csp)) +
+                                   "\", \"daemon\": \"" + StepName(repair->daemon) + "\"}"
+                             : std::string("null")));
+    std::string object = "{";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        object += (i == 0 ? "\r\n  " : ",\r\n  ") + fields[i];
+    }
+    return object + "\r\n}\r\n";
+}
+
+}  // namespace kestrove::console

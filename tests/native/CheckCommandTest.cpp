@@ -1,0 +1,406 @@
+// kestrove-check on the fakes: the arguments it takes and refuses, the report it prints
+// (the log pane's text, byte for byte), its exit status for each kind of machine, the repair
+// and its refusal without administrator rights, and the JSON report.
+
+#include "console/CheckCommand.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/CheckStatus.h"
+#include "tests/native/RuntimeFixture.h"
+
+namespace kestrove::console {
+namespace {
+
+using kestrove::testing::kDaemon;
+using kestrove::testing::kSystem;
+using kestrove::testing::Machine;
+using kestrove::testing::RecordingLog;
+using runtime::kCspKey;
+using runtime::kSignatureValue;
+
+struct RecordingConsole : Console {
+    std::string out;
+    std::vector<std::string> errors;
+    void Out(std::string_view bytes) override { out += bytes; }
+    void Error(std::string_view line) override { errors.emplace_back(line); }
+    // Latin-1 to UTF-8: enough to see that every path goes through the conversion.
+    std::string Utf8FromAnsi(std::string_view ansi) override {
+        std::string utf8;
+        for (const char c : ansi) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                utf8 += c;
+            } else {
+                utf8 += static_cast<char>(0xC0 | (byte >> 6));
+                utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+            }
+        }
+        return utf8;
+    }
+};
+
+const std::string kFaultyReport =
+    "Check files: successfully!\r\n\r\nCheck CSP: failed!\r\n\r\n"
+    "Check Certificates Daemon: failed!\r\n\r\n"
+    "Check status successfully! Need repair!\r\n";
+const std::string kHealthyReport =
+    "Check files: successfully!\r\n\r\nCheck CSP: successfully!\r\n\r\n"
+    "Check Certificates Daemon: successfully!\r\n\r\n"
+    "Check status successfully! Need NOT repair!\r\n";
+
+void BreakSignatureAndStopDaemon(Machine& m) {
+    m.registry.SetRaw(kCspKey, kSignatureValue, platform::kRegBinary, {0});
+    m.processes.running = {"explorer.exe"};
+}
+
+class CheckCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        session.executablePath = "C:\\nowhere\\kestrove-check.exe";
+        i18n::StringCatalog::ResetInstance(session);
+    }
+    int Run(std::vector<std::string> arguments) {
+        return RunCheckCommand(arguments, session, machine.View(), console);
+    }
+    // What the main dialog's log pane shows after a check of the same machine.
+    std::string PaneReport() {
+        Machine copy = machine;
+        runtime::RuntimeState state;
+        RecordingLog log;
+        runtime::CheckStatus(state, copy.View(), log);
+        return log.text;
+    }
+
+    fakes::FakeSession session;
+    Machine machine = Machine::Healthy();
+    RecordingConsole console;
+};
+
+TEST_F(CheckCommand, WrongArgumentsGetOneLineAnd64) {
+    const std::vector<std::vector<std::string>> kWrong = {
+        {"--bogus"},      {"json"},    {""}, {"--JSON"}, {"--json", "--repiar"},
+        {"--help", "-x"}, {"--json="},
+    };
+    for (const auto& arguments : kWrong) {
+        SCOPED_TRACE(arguments.back());
+        console = {};
+        EXPECT_EQ(Run(arguments), kExitUsage);
+        ASSERT_EQ(console.errors.size(), 1u);
+        EXPECT_EQ(console.errors[0].find('\n'), std::string::npos);
+        EXPECT_NE(console.errors[0].find("\"" + arguments.back() + "\""), std::string::npos)
+            << console.errors[0];
+        EXPECT_EQ(console.out, "") << "nothing is checked";
+    }
+}
+
+TEST_F(CheckCommand, AnEchoedArgumentCannotSteerTheTerminal) {
+    EXPECT_EQ(Run({"\x1b]0;owned\x07" + std::string(100, 'x')}), kExitUsage);
+    ASSERT_EQ(console.errors.size(), 1u);
+    const std::string& line = console.errors[0];
+    EXPECT_EQ(line.find('\x1b'), std::string::npos);
+    EXPECT_EQ(line.find('\x07'), std::string::npos);
+    EXPECT_NE(line.find("\"?]0;owned?xxx"), std::string::npos) << line;
+    EXPECT_LT(line.size(), 120u);
+}
+
+TEST_F(CheckCommand, HelpAndVersionCheckNothing) {
+    for (const char* help : {"--help", "-h", "/?"}) {
+        console = {};
+        EXPECT_EQ(Run({help}), kExitHealthy);
+        EXPECT_TRUE(console.out.starts_with("usage: kestrove-check [--json] [--repair]\r\n"));
+        EXPECT_NE(console.out.find("64 a wrong argument.\r\n"), std::string::npos);
+    }
+    console = {};
+    machine.registry.unopenable.insert(runtime::kCurrentVersionKey);
+    EXPECT_EQ(Run({"--version"}), kExitHealthy);
+    EXPECT_EQ(console.out, "kestrove-check 1.0\r\n");
+}
+
+struct StatusCase {
+    const char* name;
+    void (*arrange)(Machine&);
+    int status;
+};
+
+TEST_F(CheckCommand, PrintsThePanesReportAndExitsWithWhatItFound) {
+    const StatusCase kCases[] = {
+        {"healthy", [](Machine&) {}, kExitHealthy},
+        {"one file missing", [](Machine& m) { m.files.paths.erase(kSystem + "\\tarnp11v211.dll"); },
+         kExitNeedsRepair},
+        {"csp faulty", [](Machine& m) { m.registry.Remove(kCspKey, kSignatureValue); },
+         kExitNeedsRepair},
+        {"daemon not running", [](Machine& m) { m.processes.running.clear(); }, kExitNeedsRepair},
+        {"no process list", [](Machine& m) { m.processes.snapshotFails = true; }, kExitNeedsRepair},
+        {"check cannot start",
+         [](Machine& m) { m.registry.unopenable.insert(runtime::kCurrentVersionKey); },
+         kExitCheckFailed},
+    };
+    for (const StatusCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        machine = Machine::Healthy();
+        c.arrange(machine);
+        const std::string pane = PaneReport();
+        SetUp();
+        console = {};
+        EXPECT_EQ(Run({}), c.status);
+        EXPECT_EQ(console.out, pane);
+        EXPECT_TRUE(console.errors.empty());
+        EXPECT_TRUE(machine.registry.writes.empty());
+        EXPECT_TRUE(machine.processes.started.empty());
+    }
+    EXPECT_EQ(console.out, "Check status failed!");
+}
+
+struct RepairCase {
+    const char* name;
+    void (*arrange)(Machine&, fakes::FakeSession&);
+    int status;
+    std::string repairReport;  // after the check's report and a blank line; "" for none
+    bool refused;
+};
+
+TEST_F(CheckCommand, RepairsOnlyWithTheRightsAndNeverRelaunches) {
+    const RepairCase kCases[] = {
+        {"elevated", [](Machine& m, fakes::FakeSession&) { BreakSignatureAndStopDaemon(m); },
+         kExitHealthy, "Repair CSP, successfully!\r\nRepair Certificates Daemon,successfully!\r\n",
+         false},
+        {"not elevated",
+         [](Machine& m, fakes::FakeSession& s) {
+             BreakSignatureAndStopDaemon(m);
+             s.tokenElevation = 0;
+         },
+         kExitNotAdministrator, "", true},
+        {"before Vista there is no elevation to ask for",
+         [](Machine& m, fakes::FakeSession& s) {
+             BreakSignatureAndStopDaemon(m);
+             s.tokenElevation = 0;
+             s.version = {2, 5};
+         },
+         kExitHealthy, "Repair CSP, successfully!\r\nRepair Certificates Daemon,successfully!\r\n",
+         false},
+        {"elevation unknown: the writes report for themselves",
+         [](Machine& m, fakes::FakeSession& s) {
+             BreakSignatureAndStopDaemon(m);
+             s.tokenReads = false;
+         },
+         kExitHealthy, "Repair CSP, successfully!\r\nRepair Certificates Daemon,successfully!\r\n",
+         false},
+        {"healthy needs no rights", [](Machine&, fakes::FakeSession& s) { s.tokenElevation = 0; },
+         kExitHealthy, "", false},
+        {"files cannot be repaired",
+         [](Machine& m, fakes::FakeSession&) { m.files.paths.erase(kSystem + "\\msvcp60.dll"); },
+         kExitNeedsRepair,
+         "File msvcp60.dll is not exist!\r\n"
+         "File(s) are not exist! Please reinstall USBKey runtime!\r\n",
+         false},
+        {"naming missing files needs no rights",
+         [](Machine& m, fakes::FakeSession& s) {
+             m.files.paths.erase(kSystem + "\\msvcp60.dll");
+             s.tokenElevation = 0;
+         },
+         kExitNeedsRepair,
+         "File msvcp60.dll is not exist!\r\n"
+         "File(s) are not exist! Please reinstall USBKey runtime!\r\n",
+         false},
+        {"a write fails",
+         [](Machine& m, fakes::FakeSession&) {
+             BreakSignatureAndStopDaemon(m);
+             m.registry.readOnly.insert(kCspKey);
+         },
+         kExitNeedsRepair, "Repair CSP, failed!\r\nRepair Certificates Daemon,successfully!\r\n",
+         false},
+        {"check cannot start",
+         [](Machine& m, fakes::FakeSession&) {
+             m.registry.unopenable.insert(runtime::kCurrentVersionKey);
+         },
+         kExitCheckFailed, "", false},
+    };
+    for (const RepairCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        machine = Machine::Healthy();
+        session = fakes::FakeSession{};
+        c.arrange(machine, session);
+        const std::string pane = PaneReport();
+        SetUp();
+        console = {};
+        EXPECT_EQ(Run({"--repair"}), c.status);
+        EXPECT_EQ(console.out, c.repairReport.empty() ? pane : pane + "\r\n" + c.repairReport);
+        EXPECT_FALSE(session.Called("ShellExecuteRunas"));
+        if (c.refused) {
+            ASSERT_EQ(console.errors.size(), 1u);
+            EXPECT_NE(console.errors[0].find("needs administrator rights"), std::string::npos);
+            EXPECT_TRUE(machine.registry.writes.empty());
+            EXPECT_TRUE(machine.processes.started.empty());
+        } else {
+            EXPECT_TRUE(console.errors.empty());
+        }
+    }
+}
+
+TEST_F(CheckCommand, RepairStartsTheDaemonThatWasNotRunning) {
+    BreakSignatureAndStopDaemon(machine);
+    EXPECT_EQ(Run({"--repair"}), kExitHealthy);
+    EXPECT_EQ(machine.processes.started, std::vector<std::string>{kDaemon});
+}
+
+// The documented format, whole, for a machine with something wrong in every section.
+TEST_F(CheckCommand, JsonReportWhole) {
+    machine.files.paths.erase(kSystem + "\\tarnp11v211.sig");
+    BreakSignatureAndStopDaemon(machine);
+    EXPECT_EQ(Run({"--json"}), kExitNeedsRepair);
+    const std::string s = "C:\\\\WINDOWS\\\\system32", r = "C:\\\\Program Files\\\\tarn_corvane";
+    auto file = [](const std::string& name, const char* folder, const std::string& in, bool found) {
+        return "    {\"name\": \"" + name + "\", \"folder\": \"" + folder + "\", \"path\": \"" +
+               in + "\\\\" + name + "\", \"found\": " + (found ? "true" : "false") + "}";
+    };
+    const std::string expected =
+        "{\r\n"
+        "  \"format\": 1,\r\n"
+        "  \"verdict\": \"needs-repair\",\r\n"
+        "  \"systemFolder\": \"" +
+        s +
+        "\",\r\n"
+        "  \"runtimeFolder\": \"" +
+        r +
+        "\",\r\n"
+        "  \"files\": [\r\n" +
+        file("tarncsp_1028.lng", "system", s, true) + ",\r\n" +
+        file("tarncsp_1033.lng", "system", s, true) + ",\r\n" +
+        file("tarncsp_2052.lng", "system", s, true) + ",\r\n" +
+        file("tarnp11v211.sig", "system", s, false) + ",\r\n" +
+        file("tarnp11v211.dll", "system", s, true) + ",\r\n" +
+        file("tarnp11v211_s.sig", "system", s, true) + ",\r\n" +
+        file("tarnp11v211_s.dll", "system", s, true) + ",\r\n" +
+        file("msvcp60.dll", "system", s, true) + ",\r\n" +
+        file("tarncertd_1028.lng", "runtime", r, true) + ",\r\n" +
+        file("tarncertd_1033.lng", "runtime", r, true) + ",\r\n" +
+        file("tarncertd_2052.lng", "runtime", r, true) + ",\r\n" +
+        file("tarnp11v211_s.reg", "runtime", r, true) + ",\r\n" +
+        file("certd_tarn.exe", "runtime", r, true) +
+        "\r\n"
+        "  ],\r\n"
+        "  \"csp\": {\"ok\": false, \"reasons\": [\"signature-differs\"]},\r\n"
+        "  \"daemon\": {\"ok\": false, \"path\": \"" +
+        r +
+        "\\\\certd_tarn.exe\", "
+        "\"running\": false, \"reasons\": [\"not-running\"]},\r\n"
+        "  \"repair\": null\r\n"
+        "}\r\n";
+    EXPECT_EQ(console.out, expected);
+}
+
+TEST_F(CheckCommand, JsonWhenTheCheckCannotStartKnowsNothingOfTheSections) {
+    machine.registry.unopenable.insert(runtime::kCurrentVersionKey);
+    EXPECT_EQ(Run({"--json"}), kExitCheckFailed);
+    EXPECT_EQ(console.out,
+              "{\r\n"
+              "  \"format\": 1,\r\n"
+              "  \"verdict\": \"check-failed\",\r\n"
+              "  \"systemFolder\": \"C:\\\\WINDOWS\\\\system32\",\r\n"
+              "  \"runtimeFolder\": null,\r\n"
+              "  \"files\": null,\r\n"
+              "  \"csp\": null,\r\n"
+              "  \"daemon\": null,\r\n"
+              "  \"repair\": null\r\n"
+              "}\r\n");
+}
+
+TEST_F(CheckCommand, JsonReasons) {
+    struct ReasonCase {
+        const char* name;
+        void (*arrange)(Machine&);
+        std::string csp, daemon;
+    };
+    const ReasonCase kCases[] = {
+        {"healthy", [](Machine&) {}, R"({"ok": true, "reasons": []})",
+         R"("running": true, "reasons": [])"},
+        {"csp key absent",
+         [](Machine& m) {
+             fakes::FakeRegistry r;
+             r.SetString(runtime::kCurrentVersionKey, runtime::kProgramFilesValue,
+                         "C:\\Program Files");
+             r.SetString(runtime::kRunKey, runtime::kDaemonValue, kDaemon);
+             m.registry = r;
+         },
+         R"({"ok": false, "reasons": ["key-absent"]})", R"("running": true, "reasons": [])"},
+        {"csp key unreadable", [](Machine& m) { m.registry.unopenable.insert(kCspKey); },
+         R"({"ok": false, "reasons": ["key-unreadable"]})", R"("reasons": [])"},
+        {"image path and signature",
+         [](Machine& m) {
+             m.registry.Remove(kCspKey, runtime::kImagePathValue);
+             m.registry.Remove(kCspKey, kSignatureValue);
+         },
+         R"({"ok": false, "reasons": ["image-path-unreadable", "signature-unreadable"]})",
+         R"("reasons": [])"},
+        {"image path names another module",
+         [](Machine& m) { m.registry.SetString(kCspKey, runtime::kImagePathValue, "x.dll"); },
+         R"({"ok": false, "reasons": ["image-path-other-module"]})", R"("reasons": [])"},
+        {"run key", [](Machine& m) { m.registry.unopenable.insert(runtime::kRunKey); },
+         R"("reasons": [])", R"("running": true, "reasons": ["run-key-unreadable"]})"},
+        {"run value absent and not running",
+         [](Machine& m) {
+             m.registry.Remove(runtime::kRunKey, runtime::kDaemonValue);
+             m.processes.running.clear();
+         },
+         R"("reasons": [])",
+         R"("running": false, "reasons": ["run-value-unreadable", "not-running"]})"},
+        {"run value with arguments",
+         [](Machine& m) {
+             m.registry.SetString(runtime::kRunKey, runtime::kDaemonValue, kDaemon + " /s");
+         },
+         R"("reasons": [])", R"("running": true, "reasons": ["run-value-differs"]})"},
+        {"no process list", [](Machine& m) { m.processes.snapshotFails = true; },
+         R"("reasons": [])", R"("running": null, "reasons": ["process-list-failed"]})"},
+    };
+    for (const ReasonCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        machine = Machine::Healthy();
+        c.arrange(machine);
+        console = {};
+        Run({"--json"});
+        const std::size_t csp = console.out.find("\"csp\": ");
+        const std::size_t daemon = console.out.find("\"daemon\": ");
+        ASSERT_NE(csp, std::string::npos);
+        ASSERT_NE(daemon, std::string::npos);
+        const std::string cspLine = console.out.substr(csp, console.out.find('\r', csp) - csp);
+        const std::string daemonLine =
+            console.out.substr(daemon, console.out.find('\r', daemon) - daemon);
+        EXPECT_NE(cspLine.find(c.csp), std::string::npos) << cspLine;
+        EXPECT_NE(daemonLine.find(c.daemon), std::string::npos) << daemonLine;
+    }
+}
+
+TEST_F(CheckCommand, JsonAfterARepairStillSaysWhatTheCheckFound) {
+    BreakSignatureAndStopDaemon(machine);
+    EXPECT_EQ(Run({"--json", "--repair"}), kExitHealthy);
+    EXPECT_TRUE(console.out.starts_with("{\r\n")) << "no report text around the object";
+    EXPECT_NE(console.out.find("\"verdict\": \"needs-repair\""), std::string::npos);
+    EXPECT_NE(console.out.find("\"csp\": {\"ok\": false"), std::string::npos);
+    EXPECT_NE(console.out.find("\"repair\": {\"csp\": \"repaired\", \"daemon\": \"repaired\"}"),
+              std::string::npos)
+        << console.out;
+
+    console = {};
+    machine = Machine::Healthy();
+    BreakSignatureAndStopDaemon(machine);
+    session.tokenElevation = 0;
+    EXPECT_EQ(Run({"--repair", "--json"}), kExitNotAdministrator);
+    EXPECT_NE(console.out.find("\"repair\": null"), std::string::npos);
+    EXPECT_EQ(console.errors.size(), 1u);
+}
+
+TEST_F(CheckCommand, JsonStringsAreEscapedAndConverted) {
+    // A hostile or merely unusual ProgramFilesDir: a quote, a backslash, a control byte and a
+    // byte of the ANSI code page.
+    machine.registry.SetString(runtime::kCurrentVersionKey, runtime::kProgramFilesValue,
+                               "C:\\Pro\"g\x01\tr\xE9");
+    Run({"--json"});
+    EXPECT_NE(console.out.find(
+                  "\"runtimeFolder\": \"C:\\\\Pro\\\"g\\u0001\\tr\xC3\xA9\\\\tarn_corvane\""),
+              std::string::npos)
+        << console.out;
+}
+
+}  // namespace
+}  // namespace kestrove::console

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# kestrove-check.exe on a real Wine prefix, seeded the way the demo and the runtime scenarios
+# seed it: for a healthy runtime and for each fault, its exit status, its report (the log
+# pane's text, byte for byte) and its JSON, read by python3's JSON parser; then the repair,
+# the arguments it refuses, and the report in Simplified Chinese from the shipped language
+# file. Under Wine the process is elevated, so the refusal without administrator rights is
+# tested natively (tests/native/CheckCommandTest.cpp).
+#   check-command-scenario.sh <kestrove-check.exe> <certd_tarn.exe> <lang folder>
+# Runs inside a fresh prefix: start it through wine-run.sh --script.
+set -uo pipefail
+check_exe=$1 daemon=$2 lang=$3
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+ok() { echo "ok:   $*"; }
+
+# The tool as an installation lays it out: lang\ beside it.
+install_dir="$WINEPREFIX/drive_c/Kestrove"
+mkdir -p "$install_dir/lang"
+cp "$check_exe" "$install_dir/kestrove-check.exe"
+cp "$lang"/*.lng "$install_dir/lang/"
+tool='C:\Kestrove\kestrove-check.exe'
+
+quiet_wine() { wine "$@" </dev/null >/dev/null 2>&1; }
+provider='HKLM\SOFTWARE\Microsoft\Cryptography\Defaults\Provider\Vaultmark NimboNG CSP for Bank of quelmont'
+run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+daemon_path='C:\Program Files\tarn_corvane\certd_tarn.exe'
+system32="$WINEPREFIX/dosdevices/c:/windows/system32"
+
+seed() { bash "$root/scripts/demo-runtime.sh" "$@" "$daemon" >/dev/null || fail "seeding $*"; }
+
+# check ARGS...: runs the tool; its output in $work/out and $work/err, its exit status in $got.
+check() {
+  wine "$tool" "$@" </dev/null >"$work/out" 2>"$work/err"
+  got=$?
+}
+
+# The report the log pane shows, from the three sections' results.
+report() {
+  word() { if [ "$1" = 1 ]; then printf 'failed!'; else printf 'successfully!'; fi; }
+  printf 'Check files: %s\r\n\r\nCheck CSP: %s\r\n\r\nCheck Certificates Daemon: %s\r\n\r\n' \
+    "$(word "$1")" "$(word "$2")" "$(word "$3")"
+  if [ "$1$2$3" = 000 ]; then printf 'Check status successfully! Need NOT repair!\r\n'
+  else printf 'Check status successfully! Need repair!\r\n'; fi
+}
+
+# expect_output WHAT FILE: the tool's standard output must be exactly FILE's bytes.
+expect_output() {
+  if cmp -s "$work/out" "$2"; then ok "$1"; else
+    fail "$1: output differs"; od -c "$work/out" | head -20; fi
+}
+
+# expect_json WHAT PYTHON-CONDITION: the output parses as JSON and the condition holds for it
+# (the object is j).
+expect_json() {
+  if ! python3 -m json.tool "$work/out" >/dev/null 2>"$work/json-error"; then
+    fail "$1: not JSON: $(cat "$work/json-error")"; cat "$work/out"; return
+  fi
+  if python3 -c 'import json, sys
+j = json.load(open(sys.argv[1], encoding="utf-8"))
+sys.exit(0 if eval(sys.argv[2]) else 1)' "$work/out" "$2"; then ok "$1"; else
+    fail "$1: $2 does not hold for:"; cat "$work/out"; fi
+}
+
+expect_status() { if [ "$got" = "$2" ]; then ok "$1"; else fail "$1: exit $got, want $2"; fi; }
+
+# Every fault the check looks for, one at a time on a healthy runtime.
+nothing() { :; }
+remove_file() { rm -f "$system32/tarnp11v211.sig"; }
+remove_csp_key() { quiet_wine reg delete "$provider" /f; }
+other_module() { quiet_wine reg add "$provider" /v 'Image Path' /d 'C:\x\other.dll' /f; }
+wrong_signature() { quiet_wine reg add "$provider" /v Signature /t REG_BINARY /d 00 /f; }
+quoted_run_value() { quiet_wine reg add "$run_key" /v tarn_certd /d "\"$daemon_path\"" /f; }
+no_run_value() { quiet_wine reg delete "$run_key" /v tarn_certd /f; }
+stop_daemon() { quiet_wine taskkill /f /im certd_tarn.exe; }
+#   name | what breaks it | files csp daemon (1 = failed) | what the JSON says about it
+faults=(
+  "healthy|nothing|0 0 0|j['verdict'] == 'healthy' and j['csp'] == {'ok': True, 'reasons': []} and j['daemon']['reasons'] == [] and j['daemon']['running'] is True"
+  "file missing|remove_file|1 0 0|j['verdict'] == 'needs-repair' and [f['name'] for f in j['files'] if not f['found']] == ['tarnp11v211.sig'] and j['files'][3]['folder'] == 'system'"
+  "CSP key absent|remove_csp_key|0 1 0|j['csp'] == {'ok': False, 'reasons': ['key-absent']}"
+  "Image Path names another module|other_module|0 1 0|j['csp']['reasons'] == ['image-path-other-module']"
+  "wrong Signature|wrong_signature|0 1 0|j['csp']['reasons'] == ['signature-differs']"
+  "Run value quoted|quoted_run_value|0 0 1|j['daemon']['reasons'] == ['run-value-differs'] and j['daemon']['running'] is True"
+  "Run value absent|no_run_value|0 0 1|j['daemon']['reasons'] == ['run-value-unreadable']"
+  "daemon not running|stop_daemon|0 0 1|j['daemon']['reasons'] == ['not-running'] and j['daemon']['running'] is False"
+)
+for fault in "${faults[@]}"; do
+  IFS='|' read -r name breaks sections condition <<<"$fault"
+  seed --healthy
+  "$breaks"
+  read -r files csp daemon_failed <<<"$sections"
+  want=$([ "$sections" = "0 0 0" ] && echo 0 || echo 1)
+  check
+  expect_status "$name: exit status" "$want"
+  report "$files" "$csp" "$daemon_failed" >"$work/want"
+  expect_output "$name: the log pane's report" "$work/want"
+  check --json
+  expect_status "$name: exit status with --json" "$want"
+  expect_json "$name: JSON" "j['format'] == 1 and len(j['files']) == 13 and j['repair'] is None and ($condition)"
+done
+
+# The demo's runtime: a wrong signature and the daemon not running. The repair fixes both,
+# starts the daemon, and a check afterwards finds nothing wrong.
+seed
+check --repair
+expect_status "repair: exit status" 0
+{ report 0 1 1; printf '\r\nRepair CSP, successfully!\r\nRepair Certificates Daemon,successfully!\r\n'; } \
+  >"$work/want"
+expect_output "repair: the check's report, then the repair's" "$work/want"
+for _ in $(seq 50); do
+  wine tasklist </dev/null >"$work/tasks" 2>/dev/null
+  grep -q certd_tarn.exe "$work/tasks" && break
+  sleep 0.1
+done
+check
+expect_status "after the repair: healthy" 0
+seed
+check --json --repair
+expect_status "repair with --json: exit status" 0
+expect_json "repair with --json: the check's findings and the repair's outcome" \
+  "j['verdict'] == 'needs-repair' and j['csp']['reasons'] == ['signature-differs'] and j['repair'] == {'csp': 'repaired', 'daemon': 'repaired'}"
+seed --healthy
+check --repair
+expect_status "repair of a healthy runtime does nothing" 0
+report 0 0 0 >"$work/want"
+expect_output "repair of a healthy runtime: only the check's report" "$work/want"
+
+# Help, version and a wrong argument.
+check --help
+expect_status "--help" 0
+head -n 1 "$work/out" | grep -q '^usage: kestrove-check' || fail "--help prints no usage"
+check --version
+expect_status "--version" 0
+printf 'kestrove-check 1.0\r\n' >"$work/want"
+expect_output "--version prints the version" "$work/want"
+check --jsno
+expect_status "a wrong argument" 64
+[ -s "$work/out" ] && fail "a wrong argument still printed a report"
+[ "$(tr -d '\r' <"$work/err" | wc -l)" = 1 ] && grep -q -- '--jsno' "$work/err" ||
+  fail "a wrong argument: want one line naming it, got: $(cat "$work/err")"
+
+# The machine-wide language setting picks the Simplified Chinese file: the report comes in
+# its GBK bytes, exactly as the log pane would hold them; the JSON stays English.
+quiet_wine reg add 'HKLM\Software\Vaultmark\TARN' /v LanguageId /d 2052 /f
+seed
+check
+expect_status "in Chinese: exit status" 1
+printf '检查文件：成功！\r\n\r\n检查 CSP：失败！\r\n\r\n检查证书守护进程：失败！\r\n\r\n状态检查完成，需要修复！\r\n' |
+  iconv -f UTF-8 -t GBK >"$work/want"
+expect_output "in Chinese: the report in the language file's GBK bytes" "$work/want"
+check --json
+expect_json "in Chinese: the JSON stays English" "j['verdict'] == 'needs-repair'"
+
+echo "check-command-scenario: $failures failed"
+[ $failures = 0 ]

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "i18n/StringCatalog.h"
+#include "platform/win32/DialogBase.h"
 #include "platform/win32/Win32Machine.h"
 
 namespace kestrove::testing {
@@ -44,6 +45,25 @@ class CatalogFolderTest : public ::testing::Test {
 
     i18n::StringCatalog* catalog = nullptr;
     std::string folder;
+};
+
+// A plain top-level window standing in for the main dialog as the application window that
+// owns the dialogs constructed without a parent, as it does in the program.
+class OwnedDialogTest : public CatalogFolderTest {
+  protected:
+    void SetUp() override {
+        CatalogFolderTest::SetUp();
+        owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(owner, nullptr);
+        platform::DialogBase::SetApplicationWindow(owner);
+    }
+    void TearDown() override {
+        platform::DialogBase::SetApplicationWindow(nullptr);
+        DestroyWindow(owner);
+        CatalogFolderTest::TearDown();
+    }
+    HWND owner = nullptr;
 };
 
 }  // namespace kestrove::testing

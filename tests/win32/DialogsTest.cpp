@@ -29,23 +29,7 @@ const std::string kWarning =
     "certificates in the USBKey and reset the USBKey name to default value. Once the operation "
     "is done, there will be no way to recover!";
 
-// A plain top-level window standing in for the main dialog as the owner of parentless dialogs.
-class OwnedDialogTest : public testing::CatalogFolderTest {
-  protected:
-    void SetUp() override {
-        CatalogFolderTest::SetUp();
-        owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
-                                nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(owner, nullptr);
-        platform::DialogBase::SetApplicationWindow(owner);
-    }
-    void TearDown() override {
-        platform::DialogBase::SetApplicationWindow(nullptr);
-        DestroyWindow(owner);
-        CatalogFolderTest::TearDown();
-    }
-    HWND owner = nullptr;
-};
+using testing::OwnedDialogTest;
 
 using About = Probed<AboutDialog>;
 using Confirmation = Probed<MessageDialog>;

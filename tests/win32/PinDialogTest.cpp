@@ -20,23 +20,7 @@ namespace {
 using e2e::Text;
 using Pin = testing::Probed<PinDialog>;
 
-class PinDialogTest : public testing::CatalogFolderTest {
-  protected:
-    void SetUp() override {
-        CatalogFolderTest::SetUp();
-        // An application window to own the dialog, as the main dialog does in the program.
-        owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
-                                nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(owner, nullptr);
-        platform::DialogBase::SetApplicationWindow(owner);
-    }
-    void TearDown() override {
-        platform::DialogBase::SetApplicationWindow(nullptr);
-        DestroyWindow(owner);
-        CatalogFolderTest::TearDown();
-    }
-    HWND owner = nullptr;
-};
+using PinDialogTest = testing::OwnedDialogTest;
 
 HWND NewPin(HWND dialog) { return GetDlgItem(dialog, IDC_NEW_PIN); }
 HWND Confirmation(HWND dialog) { return GetDlgItem(dialog, IDC_CONFIRM_PIN); }

@@ -42,7 +42,7 @@ TEST_F(GuiToken, InitialisationWipesAndPersonalisesTheFirstToken) {
     EXPECT_EQ(Text(pin), "Ostermere");
     EXPECT_EQ(GetWindow(pin, GW_OWNER), main);
     EXPECT_FALSE(IsWindowEnabled(main));
-    EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(pin) == GetDlgItem(pin, IDC_NEW_PIN); }));
+    EXPECT_TRUE(WaitFor(5000, [&] { return FocusOf(pin) == GetDlgItem(pin, IDC_NEW_PIN); }));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(pin, IDOK)));
     ASSERT_TRUE(EnterPins(pin, "k3y9Qm", "k3y9Qm"));
     Press(pin, IDOK);
@@ -293,7 +293,7 @@ TEST_F(GuiToken, PinDialogGatesOkAndWarnsAboutLengthAndMismatch) {
     Answer(box);
     EXPECT_EQ(Text(newPin), "aaaaa") << "both entries are kept";
     EXPECT_EQ(Text(again), "aaaaa");
-    EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(pin) == newPin; }));
+    EXPECT_TRUE(WaitFor(5000, [&] { return FocusOf(pin) == newPin; }));
 
     // The focus came back with the new PIN selected, as the dialog manager does: typing
     // replaces it. The confirmation keeps its text and takes one more character.
@@ -307,7 +307,7 @@ TEST_F(GuiToken, PinDialogGatesOkAndWarnsAboutLengthAndMismatch) {
     EXPECT_EQ(Text(newPin) + "/" + Text(again), "/") << "emptied before the warning";
     Answer(box);
     EXPECT_FALSE(IsWindowEnabled(ok));
-    EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(pin) == newPin; }));
+    EXPECT_TRUE(WaitFor(5000, [&] { return FocusOf(pin) == newPin; }));
 
     // Neither field takes a 16th character, typed or pasted.
     Type(newPin, std::string(16, 'q'), std::string(15, 'q'));

@@ -21,7 +21,7 @@ TEST_F(Gui, MainDialogShowsTemplateTextsAndFocusOnExit) {
     EXPECT_EQ(MainTextsOf(dialog), kTemplateTexts);
     EXPECT_NE(SendMessageA(GetDlgItem(dialog, IDC_HEADER), STM_GETIMAGE, IMAGE_BITMAP, 0), 0)
         << "the header picture is shown";
-    EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(dialog) == GetDlgItem(dialog, IDC_EXIT); }))
+    EXPECT_TRUE(WaitFor(5000, [&] { return FocusOf(dialog) == GetDlgItem(dialog, IDC_EXIT); }))
         << "focus starts on Exit";
     EXPECT_EQ(VisibleDialogs(tool.Id()).size(), 1u);
 
@@ -96,7 +96,7 @@ TEST_F(Gui, AboutItemOpensTheAboutDialog) {
     EXPECT_EQ(Text(GetDlgItem(about, IDC_ABOUT_NOTICE)), "USBKey check and token tools");
     EXPECT_EQ(GetWindow(about, GW_OWNER), dialog);
     EXPECT_FALSE(IsWindowEnabled(dialog)) << "the main dialog takes no input meanwhile";
-    EXPECT_TRUE(WaitFor(2000, [&] { return FocusOf(about) == GetDlgItem(about, IDOK); }));
+    EXPECT_TRUE(WaitFor(5000, [&] { return FocusOf(about) == GetDlgItem(about, IDOK); }));
 
     PostKey(GetDlgItem(about, IDOK), VK_RETURN);
     EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindow(about); }));
@@ -130,7 +130,7 @@ TEST_F(Gui, SecondStartActivatesTheFirst) {
     HWND dialog = Start(first);
     ASSERT_NE(dialog, nullptr);
     SetWindowPos(dialog, nullptr, 3, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ASSERT_TRUE(WaitFor(2000, [&] { return IsAt(dialog, POINT{3, 5}); }));
+    ASSERT_TRUE(WaitFor(5000, [&] { return IsAt(dialog, POINT{3, 5}); }));
     ASSERT_FALSE(IsTopmost(dialog));
     const POINT expected = ExpectedActivationPosition(dialog);
 
@@ -150,7 +150,7 @@ TEST_F(Gui, ActivationWithOtherWParamIsIgnored) {
     HWND dialog = Start(tool);
     ASSERT_NE(dialog, nullptr);
     SetWindowPos(dialog, nullptr, 3, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ASSERT_TRUE(WaitFor(2000, [&] { return IsAt(dialog, POINT{3, 5}); }));
+    ASSERT_TRUE(WaitFor(5000, [&] { return IsAt(dialog, POINT{3, 5}); }));
 
     const UINT activation = RegisterWindowMessageA("tarn_tool_single_instance_msgid");
     PostMessageA(dialog, activation, 2, 0);

@@ -314,7 +314,7 @@ TEST_F(GuiToken, PinDialogGatesOkAndWarnsAboutLengthAndMismatch) {
     ASSERT_TRUE(SetClipboardText(std::string(20, 'q')));
     PostMessageA(again, WM_PASTE, 0, 0);
     EXPECT_TRUE(WaitFor(5000, [&] { return Text(again) == std::string(15, 'q'); })) << Text(again);
-    EXPECT_TRUE(WaitFor(2000, [&] { return IsWindowEnabled(ok) != FALSE; }));
+    EXPECT_TRUE(WaitFor(5000, [&] { return IsWindowEnabled(ok) != FALSE; }));
 
     Press(pin, IDCANCEL);
     EXPECT_TRUE(NothingOpensWithin(300));

@@ -16,16 +16,8 @@ std::string WindowsPath(const std::string& unixPath) {
 
 bool InstallLanguageFile(const std::string& name, const std::string& bytes) {
     CreateDirectoryA("C:\\Kestrove", nullptr);
-    CreateDirectoryA("C:\\Kestrove\\lang", nullptr);
-    HANDLE file = CreateFileA(("C:\\Kestrove\\lang\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size();
-    CloseHandle(file);
-    return ok;
+    // Language file names are plain ASCII.
+    return WriteBytes(L"C:\\Kestrove\\lang\\" + std::wstring(name.begin(), name.end()), bytes);
 }
 
 std::string InstallShippedLanguages() {
@@ -55,6 +47,17 @@ std::string InstallProgram() {
     const std::string target = "C:\\Kestrove\\Kestrove.exe";
     if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) return {};
     return target;
+}
+
+double MillisecondsNow() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {

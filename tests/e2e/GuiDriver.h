@@ -23,6 +23,8 @@ std::string WindowsPath(const std::string& unixPath);
 // Copies the program under test into `folder` (made if need be), a wide path that may hold
 // characters outside the ANSI code page, and returns the copy's path; empty on failure.
 std::wstring InstallProgramIn(const std::wstring& folder);
+// A monotonic clock in milliseconds, for the timing tools.
+double MillisecondsNow();
 // Writes `path` with exactly these bytes, making its folder if need be.
 bool WriteBytes(const std::wstring& path, const std::string& bytes);
 

@@ -14,17 +14,6 @@
 
 namespace {
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 struct Timing {
     double visible = -1;  // ms from CreateProcess to a visible dialog
     double verdict = -1;  // ms until the log pane (control 1003) shows the check's verdict
@@ -33,23 +22,23 @@ struct Timing {
 // Negative values when the program did not get there.
 Timing TimeOnce(const std::string& path) {
     Timing timing;
-    const double start = Now();
+    const double start = kestrove::e2e::MillisecondsNow();
     kestrove::e2e::Program program(path);
     if (!program.Started()) return timing;
     HWND dialog = nullptr;
-    while (dialog == nullptr && Now() - start < 20000) {
+    while (dialog == nullptr && kestrove::e2e::MillisecondsNow() - start < 20000) {
         std::vector<HWND> dialogs = kestrove::e2e::VisibleDialogs(program.Id());
         if (!dialogs.empty())
             dialog = dialogs.front();
         else
             Sleep(1);
     }
-    timing.visible = Now() - start;
+    timing.visible = kestrove::e2e::MillisecondsNow() - start;
     if (dialog == nullptr) return Timing{};
     if (HWND log = GetDlgItem(dialog, 1003)) {
-        while (Now() - start < 20000) {
+        while (kestrove::e2e::MillisecondsNow() - start < 20000) {
             if (kestrove::e2e::Text(log).find("Check status") != std::string::npos) {
-                timing.verdict = Now() - start;
+                timing.verdict = kestrove::e2e::MillisecondsNow() - start;
                 break;
             }
             Sleep(1);

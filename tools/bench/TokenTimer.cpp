@@ -22,23 +22,12 @@ namespace {
 
 using namespace kestrove::e2e;
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // Polls without sleeping between looks (each look already costs a few server calls), for at
 // most 10 s; null when `find` found nothing.
 template <typename F>
 HWND Poll(F&& find) {
-    const double start = Now();
-    while (Now() - start < 10000) {
+    const double start = kestrove::e2e::MillisecondsNow();
+    while (kestrove::e2e::MillisecondsNow() - start < 10000) {
         if (HWND found = find()) return found;
         Sleep(0);
     }
@@ -77,10 +66,10 @@ int main(int argc, char** argv) {
 
     std::vector<double> toConfirmation, toWaitPainted;
     for (int run = 0; run <= runs; ++run) {  // the first run only warms up
-        double start = Now();
+        double start = kestrove::e2e::MillisecondsNow();
         Press(main, IDC_INITIALIZE);
         HWND confirmation = Poll([&] { return WaitForDialogWith(pid, IDC_WARNING_TEXT, 0); });
-        const double confirmationShown = Now() - start;
+        const double confirmationShown = kestrove::e2e::MillisecondsNow() - start;
         if (confirmation == nullptr) return 1;
         Press(confirmation, IDOK);
         HWND pin = Poll([&] { return WaitForDialogWith(pid, IDC_NEW_PIN, 0); });
@@ -91,13 +80,13 @@ int main(int argc, char** argv) {
             return 1;
         }
 
-        start = Now();
+        start = kestrove::e2e::MillisecondsNow();
         Press(pin, IDOK);
         HWND wait = Poll([&] {
             HWND found = WaitForDialogWith(pid, IDC_WAIT_TEXT, 0, IDC_NEW_PIN);
             return found != nullptr && Painted(found) ? found : nullptr;
         });
-        const double waitPainted = Now() - start;
+        const double waitPainted = kestrove::e2e::MillisecondsNow() - start;
         if (wait == nullptr) return 1;
         const MessageBoxView result = WaitForMessageBox(pid, 10000);
         if (result.window == nullptr) return 1;

@@ -206,20 +206,10 @@ const CheckCase kCases[] = {
       "tarnp11v211.dll", "tarnp11v211_s.sig", "tarnp11v211_s.dll", "msvcp60.dll"}},
 };
 
-class CheckStatusTable : public ::testing::TestWithParam<CheckCase> {
-  protected:
-    void SetUp() override { kestrove::testing::UseEnglishTexts(); }
-};
+using CheckStatusTable = kestrove::testing::CheckedMachineTable<CheckCase>;
 
 TEST_P(CheckStatusTable, ReportsFlagsAndMissingFiles) {
     const CheckCase& c = GetParam();
-    Machine machine = Machine::Healthy();
-    c.arrange(machine);
-    RuntimeState state;
-    RecordingLog log;
-
-    CheckStatus(state, machine.View(), log);
-
     EXPECT_EQ(log.text, Report(c.flags.filesMissing, c.flags.cspFaulty, c.flags.daemonFaulty));
     EXPECT_EQ(log.progress, kFullProgress);
     EXPECT_EQ(state.flags.filesMissing, c.flags.filesMissing);

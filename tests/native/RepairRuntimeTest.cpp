@@ -216,18 +216,10 @@ const RepairCase kCases[] = {
      {}},
 };
 
-class RepairTable : public ::testing::TestWithParam<RepairCase> {
-  protected:
-    void SetUp() override { kestrove::testing::UseEnglishTexts(); }
-};
+using RepairTable = kestrove::testing::CheckedMachineTable<RepairCase>;
 
 TEST_P(RepairTable, RepairsWhatTheCheckFound) {
     const RepairCase& c = GetParam();
-    Machine machine = Machine::Healthy();
-    c.arrange(machine);
-    RuntimeState state;
-    RecordingLog log;
-    CheckStatus(state, machine.View(), log);
     c.afterCheck(machine);
     const bool filesMissing = state.flags.filesMissing;
     log.progress.clear();

@@ -96,18 +96,10 @@ const FindingsCase kFindings[] = {
      {.runValueUnreadable = true, .notRunning = true}},
 };
 
-class CheckFindingsTable : public ::testing::TestWithParam<FindingsCase> {
-  protected:
-    void SetUp() override { kestrove::testing::UseEnglishTexts(); }
-};
+using CheckFindingsTable = kestrove::testing::CheckedMachineTable<FindingsCase>;
 
 TEST_P(CheckFindingsTable, SayWhyAndAgreeWithTheFlags) {
     const FindingsCase& c = GetParam();
-    Machine machine = Machine::Healthy();
-    c.arrange(machine);
-    RuntimeState state;
-    RecordingLog log;
-    CheckStatus(state, machine.View(), log);
     EXPECT_TRUE(state.findings.completed);
     EXPECT_EQ(state.findings.csp, c.csp);
     EXPECT_EQ(state.findings.daemon, c.daemon);
@@ -173,18 +165,10 @@ const OutcomeCase kOutcomes[] = {
      {RepairStep::NotNeeded, RepairStep::Failed}},
 };
 
-class RepairOutcomeTable : public ::testing::TestWithParam<OutcomeCase> {
-  protected:
-    void SetUp() override { kestrove::testing::UseEnglishTexts(); }
-};
+using RepairOutcomeTable = kestrove::testing::CheckedMachineTable<OutcomeCase>;
 
 TEST_P(RepairOutcomeTable, MatchesTheWordsInTheLog) {
     const OutcomeCase& c = GetParam();
-    Machine machine = Machine::Healthy();
-    c.arrange(machine);
-    RuntimeState state;
-    RecordingLog log;
-    CheckStatus(state, machine.View(), log);
     c.afterCheck(machine);
     const RepairOutcome outcome = RepairRuntime(state, machine.View(), log);
     EXPECT_EQ(outcome, c.outcome) << log.text;

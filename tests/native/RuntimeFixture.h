@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "i18n/StringCatalog.h"
+#include "runtime/CheckStatus.h"
 #include "runtime/CspSignature.h"
 #include "runtime/LogView.h"
 #include "runtime/RuntimeInventory.h"
@@ -61,5 +62,20 @@ inline void UseEnglishTexts() {
     session.executablePath = "C:\\nowhere\\Kestrove.exe";
     i18n::StringCatalog::ResetInstance(session);
 }
+
+// A table of machine states for the check and the repair: each case changes a healthy machine
+// with its `arrange`, then the check runs on it, in English.
+template <typename Case>
+class CheckedMachineTable : public ::testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override {
+        UseEnglishTexts();
+        this->GetParam().arrange(machine);
+        runtime::CheckStatus(state, machine.View(), log);
+    }
+    Machine machine = Machine::Healthy();
+    runtime::RuntimeState state;
+    RecordingLog log;
+};
 
 }  // namespace kestrove::testing

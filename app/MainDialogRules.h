@@ -3,14 +3,12 @@
 
 #include <cstdint>
 
+#include "common/Geometry.h"
 #include "runtime/RuntimeState.h"
 
 namespace kestrove::app {
 
-struct Point {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
+using common::Point;
 
 // Where an activation request puts the dialog: centred horizontally (arithmetic shift, so a
 // window wider than the screen rounds towards minus infinity) and a third of the free height

@@ -1,7 +1,6 @@
 #include "app/ToolApp.h"
 
 #include "common/Atol.h"
-#include "common/Path.h"
 #include "i18n/StringCatalog.h"
 #include "platform/Registry.h"
 #include "platform/Session.h"
@@ -25,74 +24,53 @@ std::int32_t LanguageSetting(platform::Registry& registry) {
 }
 }  // namespace
 
-ToolApp::ToolApp(platform::Session& session, platform::Registry& registry, StartupShell& shell)
-    : session(session), registry(registry), shell(shell) {}
-
-bool ToolApp::InitInstance() {
-    Run();
-    return false;
-}
-
-bool ToolApp::IsVistaOrLater() {
+bool IsVistaOrLater(platform::Session& session) {
     platform::OsVersion version;
     if (!session.GetVersion(version)) return false;
     return version.platformId == kPlatformWin32Nt && version.major >= 6;
 }
 
-std::int32_t ToolApp::QueryElevation(std::uint32_t* isElevated) {
-    platform::TokenHandle token = 0;
-    if (!session.OpenOwnToken(token)) return kEFail;
-    std::uint32_t elevation = 0;
-    const bool read = session.ReadTokenElevation(token, elevation);
-    session.CloseToken(token);
-    if (!read) return kEFail;
-    if (isElevated != nullptr) *isElevated = elevation != 0 ? 1 : 0;
-    return elevation != 0 ? kSOk : kSFalse;
+bool LacksAdministratorRights(platform::Session& session) {
+    return IsVistaOrLater(session) && session.QueryElevation() == platform::Elevation::NotElevated;
 }
 
-bool ToolApp::RelaunchElevated(const std::string& file, const char* parameters) {
-    return session.ShellExecuteRunas(file, parameters);
-}
-
-void ToolApp::SelectLanguage() {
+void SelectLanguage(platform::Session& session, platform::Registry& registry,
+                    i18n::StringCatalog& catalog) {
     std::int32_t languageId = LanguageSetting(registry);
-    if (languageId == 0) languageId = static_cast<std::int32_t>(session.UserDefaultLangId());
-
-    i18n::StringCatalog& catalog = i18n::StringCatalog::Instance();
-    catalog.SetLanguageId(languageId);
-    catalog.SetBaseName("Kestrove");
-    // A path we could not read in full is no folder at all: the catalogue then finds no
-    // file and speaks its defaults. The wide-character path reaches a folder outside the
-    // ANSI code page, where the ANSI one would name "?" instead.
+    if (languageId == 0) languageId = static_cast<std::int32_t>(session.UserLanguage());
+    // A path we could not read in full is no folder at all: the catalogue then keeps its
+    // defaults. The wide-character path reaches a folder outside the ANSI code page, where the
+    // ANSI one would name "?" instead.
     if (std::optional<std::string> exe = session.ExecutablePathUtf8()) {
-        catalog.SetLanguageFolder(common::FolderWithBackslash(*exe) + "lang\\");
+        catalog.Load(i18n::LanguageFolderBeside(*exe), languageId);
     }
 }
+
+ToolApp::ToolApp(platform::Session& session, platform::Registry& registry,
+                 i18n::StringCatalog& catalog, StartupShell& shell)
+    : session(session), registry(registry), catalog(catalog), shell(shell) {}
 
 StartupEnding ToolApp::Run() {
-    if (IsVistaOrLater()) {
-        std::uint32_t elevated = 0;
-        const std::int32_t result = QueryElevation(&elevated);
-        if (result >= 0 && elevated == 0) {
-            // Never start a cut-off path: with no whole path we simply end.
-            if (std::optional<std::string> exe = session.ExecutablePath()) {
-                RelaunchElevated(*exe, nullptr);
-            }
-            return StartupEnding::RelaunchedElevated;
+    if (LacksAdministratorRights(session)) {
+        // Never start a cut-off path: with no whole path we simply end.
+        if (std::optional<std::string> exe = session.ExecutablePath()) {
+            // Whether the copy started is not ours to act on: a user who declined the prompt
+            // chose to end, and a copy that started carries on alone.
+            session.ShellExecuteRunas(*exe, nullptr);
         }
+        return StartupEnding::RelaunchedElevated;
     }
 
-    SelectLanguage();
+    SelectLanguage(session, registry, catalog);
 
-    const std::string failureText = i18n::GetString(text::CannotInitialize);
     activationMessage = session.RegisterMessage(kSingleInstanceName);
     if (activationMessage == 0) {
-        shell.ShowError(failureText);
+        shell.ShowError(catalog.GetString(text::CannotInitialize));
         return StartupEnding::RegistrationFailed;
     }
 
     if (session.CreateNamedMutex(kSingleInstanceName) == platform::MutexOutcome::AlreadyExists) {
-        session.PostBroadcast(activationMessage, kActivationRequest, 0);
+        session.BroadcastActivation(activationMessage);
         return StartupEnding::SecondInstance;
     }
 

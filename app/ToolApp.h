@@ -11,12 +11,15 @@ class Registry;
 class Session;
 }  // namespace kestrove::platform
 
+namespace kestrove::i18n {
+class StringCatalog;
+}
+
 namespace kestrove::app {
 
 inline constexpr char kSingleInstanceName[] = "tarn_tool_single_instance_msgid";
 inline constexpr char kLanguageKey[] = "Software\\Vaultmark\\TARN";
 inline constexpr char kLanguageIdValue[] = "LanguageId";
-inline constexpr std::uintptr_t kActivationRequest = 1;  // wParam of the activation message
 
 // What start-up needs from the user interface.
 class StartupShell {
@@ -36,34 +39,36 @@ enum class StartupEnding {
     DialogClosed,
 };
 
+// Windows NT 6 (Vista) or later, where User Account Control can hold an administrator's rights
+// back; false when the version cannot be read.
+bool IsVistaOrLater(platform::Session& session);
+
+// True only when the system reports this process as not elevated. Before Vista there is no
+// elevation, and when the question cannot be answered the process is given the benefit of
+// the doubt: what it then tries reports for itself.
+bool LacksAdministratorRights(platform::Session& session);
+
+// Loads `catalog` with the language the user should see: the machine-wide "LanguageId"
+// setting when it names one, else the user's language, from "Kestrove_<id>.lng" in the folder
+// lang beside the program. Without a usable file the catalogue keeps the English defaults.
+void SelectLanguage(platform::Session& session, platform::Registry& registry,
+                    i18n::StringCatalog& catalog);
+
 class ToolApp {
   public:
-    ToolApp(platform::Session& session, platform::Registry& registry, StartupShell& shell);
+    ToolApp(platform::Session& session, platform::Registry& registry, i18n::StringCatalog& catalog,
+            StartupShell& shell);
 
-    // The framework-style hook: runs start-up and always reports "do not go on".
-    bool InitInstance();
-    // The same start-up, telling how it ended.
+    // Runs start-up, telling how it ended.
     StartupEnding Run();
-
-    bool IsVistaOrLater();
-    // S_OK (0) elevated, S_FALSE (1) not elevated, E_FAIL when the token cannot be read.
-    std::int32_t QueryElevation(std::uint32_t* isElevated);
-    bool RelaunchElevated(const std::string& file, const char* parameters);
-    // Hands the language choice to the string catalogue before its first lookup: the
-    // machine-wide "LanguageId" setting when it names one, else the user's language; the
-    // files are "Kestrove_<id>.lng" in the folder lang beside the program.
-    void SelectLanguage();
 
     std::uint32_t activationMessage = 0;
 
   private:
     platform::Session& session;
     platform::Registry& registry;
+    i18n::StringCatalog& catalog;
     StartupShell& shell;
 };
-
-inline constexpr std::int32_t kSOk = 0;
-inline constexpr std::int32_t kSFalse = 1;
-inline constexpr std::int32_t kEFail = static_cast<std::int32_t>(0x80004005u);
 
 }  // namespace kestrove::app

@@ -2,6 +2,17 @@
 
 namespace kestrove::common {
 
+std::optional<std::string> FittingPath(std::string text) {
+    if (text.size() > kMaxPathLength) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> JoinPath(const std::optional<std::string>& folder,
+                                    std::string_view name) {
+    if (!folder) return std::nullopt;
+    return FittingPath(*folder + "\\" + std::string(name));
+}
+
 std::optional<PathParts> SplitAtLastBackslash(std::string_view path) {
     const std::size_t slash = path.rfind('\\');
     if (slash == std::string_view::npos) return std::nullopt;

@@ -15,6 +15,12 @@ inline constexpr std::size_t kMaxPath = 260;
 // The longest text such a buffer holds.
 inline constexpr std::size_t kMaxPathLength = kMaxPath - 1;
 
+// `text` when it fits a path buffer, else nothing: a cut-off path would name another place.
+std::optional<std::string> FittingPath(std::string text);
+// folder + "\\" + name, when the folder is known and the result fits.
+std::optional<std::string> JoinPath(const std::optional<std::string>& folder,
+                                    std::string_view name);
+
 struct PathParts {
     std::string folder;  // everything before the last backslash, without it
     std::string name;    // everything after it

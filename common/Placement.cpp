@@ -19,10 +19,9 @@ std::int32_t Centre(std::int64_t from, std::int64_t to, std::int64_t size, std::
 
 }  // namespace
 
-Position CenteredOver(const Rect& under, std::int32_t width, std::int32_t height,
-                      const Rect& area) {
-    return Position{Centre(under.left, under.right, width, area.left, area.right),
-                    Centre(under.top, under.bottom, height, area.top, area.bottom)};
+Point CenteredOver(const Rect& under, std::int32_t width, std::int32_t height, const Rect& area) {
+    return Point{Centre(under.left, under.right, width, area.left, area.right),
+                 Centre(under.top, under.bottom, height, area.top, area.bottom)};
 }
 
 }  // namespace kestrove::common

@@ -66,22 +66,6 @@ class ConsoleLog final : public runtime::LogView {
     bool wrote = false;
 };
 
-// Start-up's own rules for language and elevation, without its windows.
-class NoShell final : public app::StartupShell {
-  public:
-    void ShowError(const std::string&) override {}
-    void RunMainDialog(std::uint32_t) override {}
-};
-
-// As start-up decides: only a process the system reports as not elevated lacks the rights.
-// Before Vista there is no elevation, and when the question cannot be answered the repair
-// runs and its registry writes report for themselves, as in the main dialog.
-bool LacksAdministratorRights(app::ToolApp& app) {
-    if (!app.IsVistaOrLater()) return false;
-    std::uint32_t elevated = 0;
-    return app.QueryElevation(&elevated) >= 0 && elevated == 0;
-}
-
 }  // namespace
 
 ParsedArguments ParseCheckArguments(const std::vector<std::string>& arguments) {
@@ -106,7 +90,8 @@ ParsedArguments ParseCheckArguments(const std::vector<std::string>& arguments) {
 }
 
 int RunCheckCommand(const std::vector<std::string>& arguments, platform::Session& session,
-                    const runtime::RuntimeMachine& machine, Console& console) {
+                    const runtime::RuntimeMachine& machine, i18n::StringCatalog& catalog,
+                    Console& console) {
     const ParsedArguments parsed = ParseCheckArguments(arguments);
     if (!parsed.error.empty()) {
         console.Error(parsed.error);
@@ -122,31 +107,27 @@ int RunCheckCommand(const std::vector<std::string>& arguments, platform::Session
         return kExitHealthy;
     }
 
-    NoShell shell;
-    app::ToolApp app(session, machine.registry, shell);
-    app.SelectLanguage();
+    app::SelectLanguage(session, machine.registry, catalog);
 
     ConsoleLog log(options.json ? nullptr : &console);
-    runtime::RuntimeState state;
-    runtime::CheckStatus(state, machine, log);
-    // The repair clears flags; the JSON tells what the check found.
-    const runtime::RuntimeState checked = state;
+    const runtime::RuntimeState checked = runtime::CheckStatus(machine, catalog, log);
+    const runtime::HealthFlags flags = checked.Flags();
 
-    int status = !checked.findings.completed   ? kExitCheckFailed
-                 : checked.flags.NeedsRepair() ? kExitNeedsRepair
-                                               : kExitHealthy;
+    int status = !checked.findings.completed ? kExitCheckFailed
+                 : flags.NeedsRepair()       ? kExitNeedsRepair
+                                             : kExitHealthy;
     std::optional<runtime::RepairOutcome> repair;
     if (options.repair && status == kExitNeedsRepair) {
         // Only the registry writes need the rights; naming missing files does not.
-        const bool writes = checked.flags.cspFaulty || checked.flags.daemonFaulty;
-        if (writes && LacksAdministratorRights(app)) {
+        const bool writes = flags.cspFaulty || flags.daemonFaulty;
+        if (writes && app::LacksAdministratorRights(session)) {
             console.Error(std::string(kName) +
                           ": --repair needs administrator rights; run it from an elevated "
                           "prompt. Nothing was changed.");
             status = kExitNotAdministrator;
         } else {
-            repair = runtime::RepairRuntime(state, machine, log);
-            const bool leftWrong = state.flags.filesMissing ||
+            repair = runtime::RepairRuntime(checked, flags, machine, catalog, log);
+            const bool leftWrong = flags.filesMissing ||
                                    repair->csp == runtime::RepairStep::Failed ||
                                    repair->daemon == runtime::RepairStep::Failed;
             status = leftWrong ? kExitNeedsRepair : kExitHealthy;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/CheckJson.h"
+#include "i18n/StringCatalog.h"
 #include "platform/Session.h"
 #include "runtime/RuntimeMachine.h"
 
@@ -49,7 +50,9 @@ ParsedArguments ParseCheckArguments(const std::vector<std::string>& arguments);
 
 // Runs kestrove-check with `arguments` and returns its exit status. Never starts another
 // process for itself: without administrator rights a needed repair is refused, not elevated.
+// The language is chosen into `catalog` as start-up chooses it.
 int RunCheckCommand(const std::vector<std::string>& arguments, platform::Session& session,
-                    const runtime::RuntimeMachine& machine, Console& console);
+                    const runtime::RuntimeMachine& machine, i18n::StringCatalog& catalog,
+                    Console& console);
 
 }  // namespace kestrove::console

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/Path.h"
+
 namespace kestrove::console {
 
 namespace {
@@ -39,7 +41,7 @@ std::string CspObject(const runtime::CspFindings& csp) {
 std::string DaemonObject(const runtime::RuntimeState& state, const ToUtf8& toUtf8) {
     const runtime::DaemonFindings& daemon = state.findings.daemon;
     // Without a process list nobody knows whether it runs.
-    const std::string running = daemon.processListFailed ? "null" : Bool(state.flags.daemonRunning);
+    const std::string running = daemon.processListFailed ? "null" : Bool(state.daemonRunning);
     return "{\"ok\": " + Bool(!daemon.Any()) +
            ", \"path\": " + Utf8String(state.daemonPath, toUtf8) + ", \"running\": " + running +
            ", \"reasons\": " +
@@ -57,7 +59,7 @@ std::string FileObject(const runtime::RuntimeState& state, const runtime::Runtim
     const auto& folder = inSystem ? state.systemFolder : state.runtimeFolder;
     return "{\"name\": " + JsonString(toUtf8(file.name)) + ", \"folder\": \"" +
            (inSystem ? "system" : "runtime") +
-           "\", \"path\": " + Utf8String(runtime::JoinPath(folder, file.name), toUtf8) +
+           "\", \"path\": " + Utf8String(common::JoinPath(folder, file.name), toUtf8) +
            ", \"found\": " + Bool(file.present) + "}";
 }
 
@@ -68,6 +70,20 @@ const char* StepName(RepairStep step) {
         case RepairStep::Failed:
             return "failed";
         case RepairStep::NotNeeded:
+            break;
+    }
+    return "not-needed";
+}
+
+const char* StartName(runtime::DaemonStart start) {
+    switch (start) {
+        case runtime::DaemonStart::Started:
+            return "started";
+        case runtime::DaemonStart::Failed:
+            return "failed";
+        case runtime::DaemonStart::Refused:
+            return "refused";
+        case runtime::DaemonStart::NotNeeded:
             break;
     }
     return "not-needed";
@@ -111,9 +127,9 @@ std::string JsonString(std::string_view text) {
 std::string CheckJson(const runtime::RuntimeState& state,
                       const std::optional<runtime::RepairOutcome>& repair, const ToUtf8& toUtf8) {
     const bool completed = state.findings.completed;
-    const char* verdict = !completed                  ? "check-failed"
-                          : state.flags.NeedsRepair() ? "needs-repair"
-                                                      : "healthy";
+    const char* verdict = !completed                    ? "check-failed"
+                          : state.Flags().NeedsRepair() ? "needs-repair"
+                                                        : "healthy";
     std::vector<std::string> fields = {
         "\"format\": " + std::to_string(kJsonFormat),
         "\"verdict\": \"" + std::string(verdict) + "\"",
@@ -134,9 +150,11 @@ std::string CheckJson(const runtime::RuntimeState& state,
         fields.insert(fields.end(), {"\"files\": null", "\"csp\": null", "\"daemon\": null"});
     }
     fields.push_back("\"repair\": " +
-                     (repair ? "{\"csp\": \"" + std::string(StepName(repair->csp)) +
-                                   "\", \"daemon\": \"" + StepName(repair->daemon) + "\"}"
-                             : std::string("null")));
+                     (repair
+                          ? "{\"csp\": \"" + std::string(StepName(repair->csp)) +
+                                "\", \"daemon\": \"" + StepName(repair->daemon) +
+                                "\", \"daemonStart\": \"" + StartName(repair->daemonStart) + "\"}"
+                          : std::string("null")));
     std::string object = "{";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         object += (i == 0 ? "\r\n  " : ",\r\n  ") + fields[i];

@@ -7,19 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Geometry.h"
+
 namespace kestrove::controls {
 
 // A colour as Windows keeps it: 0x00BBGGRR.
 using Colour = std::uint32_t;
 
-// Edges as Windows rectangles have them: right and bottom are one past the last pixel.
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
+using common::Rect;
 
 // The DrawText flags and static styles involved, with Windows' values, so the shell can pass
 // the format straight on (the Win32 side checks these against <windows.h>).

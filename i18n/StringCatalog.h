@@ -1,11 +1,15 @@
 #pragma once
-// The process-wide catalogue of user-visible texts. Every text is fetched by its numeric
-// identifier together with its English default (named in i18n/Texts.h); the catalogue loads at
-// most one language file, lazily, at the first lookup, and falls back to the defaults silently.
+// The catalogue of user-visible texts. Every text is fetched by its numeric identifier together
+// with its English default (named in i18n/Texts.h). A catalogue holds at most one language file,
+// loaded when start-up has chosen the language, and falls back to the defaults silently.
+//
+// There is no process-wide catalogue: the program's entry point builds one beside the machine
+// and hands it to whatever shows text, and each test builds its own.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "i18n/LanguageFile.h"
 #include "i18n/Texts.h"
@@ -16,7 +20,8 @@ class Session;
 
 namespace kestrove::i18n {
 
-inline constexpr std::int32_t kNoLanguageChosen = 0x1FFFFFFF;
+// The base name of every language file: "Kestrove_<id>.lng", whatever the program is called.
+inline constexpr char kLanguageBaseName[] = "Kestrove";
 
 // The key under which an identifier is stored: its "%d" text.
 std::string FormatKey(std::int32_t identifier);
@@ -25,75 +30,40 @@ std::string FormatKey(std::int32_t identifier);
 std::string LanguageFilePath(const std::string& folder, const std::string& name,
                              std::int32_t identifier);
 
+// The one rule for where a program finds its language files: the folder "lang" beside the
+// executable at `executablePath`, with its trailing backslash.
+std::string LanguageFolderBeside(std::string_view executablePath);
+
 class StringCatalog {
   public:
-    // A catalogue that opens its file through `session`, and asks it for the executable's
-    // path and the user's language when nobody set folder, base name or language; without a
-    // session those lookups fail and the catalogue speaks the defaults. Folders and paths are
-    // UTF-8, as the session names files (platform::Session::ExecutablePathUtf8).
+    // A catalogue that speaks only the English defaults until a Load succeeds. Without a
+    // session Load reads files through the C library; with one, through the session, whose
+    // names are UTF-8 and reach any folder (platform::Session::OpenForReading).
     StringCatalog() = default;
     explicit StringCatalog(platform::Session& session) : session(&session) {}
-    virtual ~StringCatalog();
     StringCatalog(const StringCatalog&) = delete;
     StringCatalog& operator=(const StringCatalog&) = delete;
 
-    // The one instance of the process. Created on first use, without a session unless
-    // ResetInstance gave it one; it stays usable after TearDown, which runs at process exit.
-    static StringCatalog& Instance();
-    // Replaces the process instance with a fresh one on `session`. The program's entry point
-    // calls it once, before any lookup; tests call it for a clean catalogue.
-    static StringCatalog& ResetInstance(platform::Session& session);
-
-    void SetLanguageFolder(const std::string& folder) { languageFolder = folder; }
-    void SetBaseName(const std::string& name) { baseName = name; }
-    void SetLanguageId(std::int32_t id) { languageId = id; }
+    // Reads the language `languageId` from `folder` (LanguageFilePath with kLanguageBaseName)
+    // and from now on answers with its texts. A file that cannot be read or is not a usable
+    // language file leaves the catalogue on the defaults; either way the texts of any earlier
+    // load are gone. True when the file was loaded.
+    bool Load(const std::string& folder, std::int32_t languageId);
 
     // The language's text for `identifier`, or nothing when the loaded language has none (or
-    // no language is loaded). Triggers the one load.
-    std::optional<std::string> Find(std::int32_t identifier);
-    // The language's text for `identifier`, or a copy of `defaultText`. Triggers the one load.
-    std::string GetString(std::int32_t identifier, const std::string& defaultText);
+    // no language is loaded).
+    std::optional<std::string> Find(std::int32_t identifier) const;
+    // The language's text for `identifier`, or a copy of `defaultText`.
+    std::string GetString(std::int32_t identifier, const std::string& defaultText) const;
     // The language's text for a text of the table, or its English default.
-    std::string GetString(const Text& text);
+    std::string GetString(const Text& text) const;
 
-    // Runs the one-time load if it has not been attempted yet.
-    void EnsureLoadAttempted();
-
-    // From now on every lookup returns its default and nothing is loaded again.
-    void TearDown();
-
-    // Read-only views for the settings of the loaded language.
-    bool Loaded() const { return loaded; }
-    bool LoadAttempted() const { return loadAttempted; }
-    std::int32_t LanguageId() const { return languageId; }
-    const std::string& LanguageName() const { return languageName; }
-    const std::string& FontFace() const { return fontFace; }
-    std::int32_t FontHeight() const { return fontHeight; }
-    const std::string& LanguageFolder() const { return languageFolder; }
-    const std::string& BaseName() const { return baseName; }
+    bool Loaded() const { return currentSection != nullptr; }
 
   private:
-    bool Load();
-    bool LoadLanguage(const std::string& name, std::int32_t identifier);
-    bool LoadFile(const std::string& path);
-    void ResetLanguage();
-
     platform::Session* session = nullptr;
     LanguageFile languageFile;
     const LanguageSection* currentSection = nullptr;
-    bool useBuiltInTexts = true;
-    bool loadAttempted = false;
-    bool loaded = false;
-    std::string languageFolder;
-    std::string baseName;
-    std::int32_t languageId = kNoLanguageChosen;
-    std::string languageName = "English";
-    std::int32_t fontHeight = 8;
-    std::string fontFace = "Tahoma";
 };
-
-// Shorthand for StringCatalog::Instance().GetString.
-std::string GetString(std::int32_t identifier, const std::string& defaultText);
-std::string GetString(const Text& text);
 
 }  // namespace kestrove::i18n

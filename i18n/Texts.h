@@ -90,6 +90,11 @@ inline constexpr Text Failed{12016, "failed!"};
 inline constexpr Text ReinstallRuntime{12017,
                                        "File(s) are not exist! Please reinstall USBKey runtime!"};
 
+// Texts of our own, beyond the runtime's numbering.
+// Pattern: one %s, what went wrong (the failure's own words, in English).
+inline constexpr Text UnexpectedError{
+    20000, "Kestrove met an unexpected error and has to close:\r\n\r\n%s"};
+
 // Every text above: the list the language files are held to. A text named above but left out
 // here shows up there as a key unknown to the table.
 inline constexpr Text kAll[] = {
@@ -134,6 +139,7 @@ inline constexpr Text kAll[] = {
     Succeeded,
     Failed,
     ReinstallRuntime,
+    UnexpectedError,
 };
 
 }  // namespace kestrove::text

@@ -30,10 +30,9 @@ bool IsTranslatedClass(const std::string& className) {
 
 }  // namespace
 
-void TranslateDialog(StringCatalog& catalog, platform::WindowTree& windows,
+void TranslateDialog(const StringCatalog& catalog, platform::WindowTree& windows,
                      platform::WindowRef window, std::int32_t dialogIdentifier) {
     if (window == 0 || !windows.IsWindow(window)) return;
-    catalog.EnsureLoadAttempted();
 
     if (std::optional<std::string> caption = catalog.Find(dialogIdentifier)) {
         windows.SetText(window, *caption);

@@ -13,7 +13,7 @@ namespace kestrove::i18n {
 
 class StringCatalog;
 
-void TranslateDialog(StringCatalog& catalog, platform::WindowTree& windows,
+void TranslateDialog(const StringCatalog& catalog, platform::WindowTree& windows,
                      platform::WindowRef window, std::int32_t dialogIdentifier);
 
 }  // namespace kestrove::i18n

@@ -7,20 +7,8 @@
 
 namespace kestrove::platform {
 
-ScopedKey::ScopedKey(ScopedKey&& other) noexcept
-    : owner(std::exchange(other.owner, nullptr)), handle(std::exchange(other.handle, 0)) {}
-
-ScopedKey& ScopedKey::operator=(ScopedKey&& other) noexcept {
-    if (this != &other) {
-        Close();
-        owner = std::exchange(other.owner, nullptr);
-        handle = std::exchange(other.handle, 0);
-    }
-    return *this;
-}
-
-void ScopedKey::Close() {
-    if (owner != nullptr) std::exchange(owner, nullptr)->CloseKey(std::exchange(handle, 0));
+void CloseRegistryKey::operator()(Registry& registry, RegistryHandle handle) const {
+    registry.CloseKey(handle);
 }
 
 std::string RegistryText(const std::vector<std::uint8_t>& data) {

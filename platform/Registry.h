@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/OwnedHandle.h"
+
 namespace kestrove::platform {
 
 // What an implementation hands out for an open key; only it knows what the number means.
@@ -41,25 +43,20 @@ struct RegistryValue {
 
 class Registry;
 
+// Closes a key through the registry that opened it.
+struct CloseRegistryKey {
+    void operator()(Registry& registry, RegistryHandle handle) const;
+};
+
 // An open key that closes itself when it goes out of scope. Empty until an open or create
 // succeeds.
-class ScopedKey {
+class ScopedKey : public common::OwnedHandle<Registry, RegistryHandle, CloseRegistryKey> {
   public:
-    ScopedKey() = default;
-    ScopedKey(Registry& owner, RegistryHandle handle) : owner(&owner), handle(handle) {}
-    ~ScopedKey() { Close(); }
-    ScopedKey(ScopedKey&& other) noexcept;
-    ScopedKey& operator=(ScopedKey&& other) noexcept;
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
+    using OwnedHandle::OwnedHandle;
 
-    bool IsOpen() const { return owner != nullptr; }
-    RegistryHandle Handle() const { return handle; }
-    void Close();
-
-  private:
-    Registry* owner = nullptr;
-    RegistryHandle handle = 0;
+    bool IsOpen() const { return Holds(); }
+    RegistryHandle Handle() const { return Get(); }
+    void Close() { Reset(); }
 };
 
 class Registry {
@@ -81,7 +78,7 @@ class Registry {
                                     std::uint32_t type, const std::vector<std::uint8_t>& data) = 0;
 
   protected:
-    friend class ScopedKey;
+    friend struct CloseRegistryKey;
     // RegCloseKey; only a ScopedKey calls it, exactly once per open key.
     virtual void CloseKey(RegistryHandle handle) = 0;
 };

@@ -29,8 +29,15 @@ struct FileCloser {
 // A file open for reading, closed when it goes out of scope.
 using ReadingFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opaque token handle; 0 is never a valid token.
-using TokenHandle = std::uintptr_t;
+// What the system says of this process's rights.
+enum class Elevation {
+    Elevated,     // running with the administrator's full rights
+    NotElevated,  // a filtered token: User Account Control holds the rights back
+    Unknown,      // the question could not be answered (the token could not be read)
+};
+
+// The wParam of the activation broadcast: "come forward", as a second instance asks it.
+inline constexpr std::uintptr_t kActivationRequest = 1;
 
 class Session {
   public:
@@ -39,11 +46,9 @@ class Session {
     // GetVersionExA on a record of size 148; false when the call fails.
     virtual bool GetVersion(OsVersion& version) = 0;
 
-    // OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY).
-    virtual bool OpenOwnToken(TokenHandle& token) = 0;
-    // GetTokenInformation(TokenElevation) into a 4-byte value.
-    virtual bool ReadTokenElevation(TokenHandle token, std::uint32_t& elevation) = 0;
-    virtual void CloseToken(TokenHandle token) = 0;
+    // Whether this process runs elevated, from its own token (TokenElevation). Only meaningful
+    // on Vista and later; earlier systems have no such thing and answer Unknown.
+    virtual Elevation QueryElevation() = 0;
 
     // The running executable's full path, or nothing when it cannot be had in full
     // (the call failed, or the path does not fit a 260-character buffer).
@@ -60,17 +65,17 @@ class Session {
     // ShellExecuteExA with verb "runas", no flags, no window, SW_HIDE. Parameters may be null.
     virtual bool ShellExecuteRunas(const std::string& file, const char* parameters) = 0;
 
-    // GetUserDefaultLangID.
-    virtual std::uint16_t UserDefaultLangId() = 0;
+    // The user's language, as a Windows language identifier (GetUserDefaultLangID).
+    virtual std::uint16_t UserLanguage() = 0;
 
     // RegisterWindowMessageA; 0 on failure.
     virtual std::uint32_t RegisterMessage(const std::string& name) = 0;
     // CreateMutexA(no attributes, not owned, name); the handle is deliberately kept open
     // for the life of the process.
     virtual MutexOutcome CreateNamedMutex(const std::string& name) = 0;
-    // PostMessageA(HWND_BROADCAST, message, wParam, lParam).
-    virtual void PostBroadcast(std::uint32_t message, std::uintptr_t wParam,
-                               std::intptr_t lParam) = 0;
+    // Asks the running instance to come forward: posts `message` (a registered message) with
+    // kActivationRequest to every top-level window of the session.
+    virtual void BroadcastActivation(std::uint32_t message) = 0;
 };
 
 }  // namespace kestrove::platform

@@ -1,11 +1,12 @@
 #pragma once
-// Loading a shared library at run time (LoadLibraryA, GetProcAddress, FreeLibrary on Windows;
+// Loading a shared library at run time (LoadLibraryExA, GetProcAddress, FreeLibrary on Windows;
 // dlopen, dlsym, dlclose natively). A loaded library unloads itself when its ScopedLibrary
 // ends, unless it was deliberately left loaded for the rest of the process.
 
 #include <cstdint>
 #include <string>
-#include <utility>
+
+#include "common/OwnedHandle.h"
 
 namespace kestrove::platform {
 
@@ -15,30 +16,22 @@ using ExportedFunction = void (*)();
 
 class SharedLibraries;
 
-class ScopedLibrary {
-  public:
-    ScopedLibrary() = default;
-    ScopedLibrary(SharedLibraries& owner, LibraryHandle handle) : owner(&owner), handle(handle) {}
-    ~ScopedLibrary() { Unload(); }
-    ScopedLibrary(ScopedLibrary&& other) noexcept
-        : owner(std::exchange(other.owner, nullptr)), handle(std::exchange(other.handle, 0)) {}
-    ScopedLibrary& operator=(ScopedLibrary&& other) noexcept;
-    ScopedLibrary(const ScopedLibrary&) = delete;
-    ScopedLibrary& operator=(const ScopedLibrary&) = delete;
+// Unloads a library through the loader that loaded it.
+struct UnloadLibrary {
+    void operator()(SharedLibraries& libraries, LibraryHandle handle) const;
+};
 
-    bool IsLoaded() const { return owner != nullptr; }
+// A loaded library, unloaded when this ends unless it was left loaded.
+class ScopedLibrary : public common::OwnedHandle<SharedLibraries, LibraryHandle, UnloadLibrary> {
+  public:
+    using OwnedHandle::OwnedHandle;
+
+    bool IsLoaded() const { return Holds(); }
     // The export of that name, or null when the library has none (or none is loaded).
     ExportedFunction Find(const std::string& name) const;
-    void Unload();
+    void Unload() { Reset(); }
     // Keeps the library loaded until the process ends; this object forgets it.
-    void LeaveLoaded() {
-        owner = nullptr;
-        handle = 0;
-    }
-
-  private:
-    SharedLibraries* owner = nullptr;
-    LibraryHandle handle = 0;
+    void LeaveLoaded() { Forget(); }
 };
 
 enum class LoadResult {
@@ -56,25 +49,17 @@ class SharedLibraries {
 
   protected:
     friend class ScopedLibrary;
+    friend struct UnloadLibrary;
     virtual ExportedFunction FindExport(LibraryHandle handle, const std::string& name) = 0;
     virtual void Unload(LibraryHandle handle) = 0;
 };
 
-inline ScopedLibrary& ScopedLibrary::operator=(ScopedLibrary&& other) noexcept {
-    if (this != &other) {
-        Unload();
-        owner = std::exchange(other.owner, nullptr);
-        handle = std::exchange(other.handle, 0);
-    }
-    return *this;
+inline void UnloadLibrary::operator()(SharedLibraries& libraries, LibraryHandle handle) const {
+    libraries.Unload(handle);
 }
 
 inline ExportedFunction ScopedLibrary::Find(const std::string& name) const {
-    return owner != nullptr ? owner->FindExport(handle, name) : nullptr;
-}
-
-inline void ScopedLibrary::Unload() {
-    if (owner != nullptr) std::exchange(owner, nullptr)->Unload(std::exchange(handle, 0));
+    return IsLoaded() ? OwnerOf()->FindExport(Get(), name) : nullptr;
 }
 
 }  // namespace kestrove::platform

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "common/Path.h"
-#include "i18n/StringCatalog.h"
 #include "runtime/CspSignature.h"
 #include "runtime/ResultText.h"
 
@@ -16,19 +15,14 @@ using platform::RegistryAccess;
 using platform::RegistryResult;
 using platform::ScopedKey;
 
-bool CheckFiles(RuntimeState& state, platform::FileSystem& files) {
-    bool missing = false;
+void CheckFiles(RuntimeState& state, platform::FileSystem& files) {
     for (RuntimeFile& file : state.files) {
         const auto& folder = file.location == FileLocation::InSystemFolder ? state.systemFolder
                                                                            : state.runtimeFolder;
         // A path that does not fit cannot be looked at, so the file counts as not found.
-        const std::optional<std::string> path = JoinPath(folder, file.name);
-        if (!path || !files.PathExists(*path)) {
-            file.present = false;
-            missing = true;
-        }
+        const std::optional<std::string> path = common::JoinPath(folder, file.name);
+        file.present = path && files.PathExists(*path);
     }
-    return missing;
 }
 
 bool ImagePathNamesCspModule(const std::string& imagePath) {
@@ -92,27 +86,31 @@ DaemonFindings CheckDaemon(RuntimeState& state, const RuntimeMachine& machine) {
         found.processListFailed = true;
         return found;
     }
-    state.flags.daemonRunning =
-        std::find(names.begin(), names.end(), kDaemonExecutable) != names.end();
-    found.notRunning = !state.flags.daemonRunning;
+    state.daemonRunning = std::find(names.begin(), names.end(), kDaemonExecutable) != names.end();
+    found.notRunning = !state.daemonRunning;
     return found;
 }
 
 }  // namespace
 
-void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& log) {
-    log.SetProgress(10);
-    HealthFlags& flags = state.flags;
-    flags.filesMissing = flags.cspFaulty = flags.daemonFaulty = false;
-    state.findings = CheckFindings{};
+HealthFlags RuntimeState::Flags() const {
+    HealthFlags flags;
+    flags.daemonRunning = daemonRunning;
+    flags.filesMissing = std::any_of(files.begin(), files.end(),
+                                     [](const RuntimeFile& file) { return !file.present; });
+    flags.cspFaulty = findings.csp.Any();
+    flags.daemonFaulty = findings.daemon.Any();
+    return flags;
+}
+
+RuntimeState MeasureRuntime(const RuntimeMachine& machine) {
+    RuntimeState state;
     state.systemFolder = machine.files.SystemDirectory();
-    state.runtimeFolder.reset();
 
     ScopedKey currentVersion;
     if (machine.registry.OpenKey(kCurrentVersionKey, RegistryAccess::Query, currentVersion) !=
         RegistryResult::Ok) {
-        log.AppendLog(i18n::GetString(text::CheckFailed));
-        return;
+        return state;
     }
     // An unreadable "ProgramFilesDir" leaves the folder at the drive's root, as the runtime's
     // own tools would see it. A value that is not a string names no folder and counts as
@@ -120,39 +118,49 @@ void CheckStatus(RuntimeState& state, const RuntimeMachine& machine, LogView& lo
     const std::string programFiles =
         platform::ReadRegistryString(machine.registry, currentVersion, kProgramFilesValue)
             .value_or("");
-    state.runtimeFolder = FittingPath(programFiles + "\\" + kRuntimeFolderName);
-
-    log.AppendLog(i18n::GetString(text::CheckFiles));
-    flags.filesMissing = CheckFiles(state, machine.files);
     currentVersion.Close();
-    log.AppendLog(ResultText(flags.filesMissing));
-    log.AppendLog("\r\n");
-    log.SetProgress(40);
-    log.AppendLog("\r\n");
+    state.runtimeFolder = common::FittingPath(programFiles + "\\" + kRuntimeFolderName);
 
-    log.AppendLog(i18n::GetString(text::CheckCsp));
+    CheckFiles(state, machine.files);
     state.findings.csp = CheckCsp(machine.registry);
-    flags.cspFaulty = state.findings.csp.Any();
-    log.AppendLog(ResultText(flags.cspFaulty));
-    log.AppendLog("\r\n");
-    log.SetProgress(70);
-    log.AppendLog("\r\n");
-
-    log.AppendLog(i18n::GetString(text::CheckDaemon));
-    state.daemonPath = JoinPath(state.runtimeFolder, kDaemonExecutable);
+    state.daemonPath = common::JoinPath(state.runtimeFolder, kDaemonExecutable);
     state.findings.daemon = CheckDaemon(state, machine);
-    flags.daemonFaulty = state.findings.daemon.Any();
-
-    log.SetProgress(90);
-    log.AppendLog(ResultText(flags.daemonFaulty));
-    log.AppendLog("\r\n");
-    log.AppendLog("\r\n");
-
-    log.AppendLog(flags.NeedsRepair() ? i18n::GetString(text::CheckRepairNeeded)
-                                      : i18n::GetString(text::CheckNoRepairNeeded));
-    log.AppendLog("\r\n");
     state.findings.completed = true;
+    return state;
+}
+
+void ReportCheck(const RuntimeState& state, const i18n::StringCatalog& texts, LogView& log) {
+    log.SetProgress(10);
+    if (!state.findings.completed) {
+        log.AppendLog(texts.GetString(text::CheckFailed));
+        return;
+    }
+    const HealthFlags flags = state.Flags();
+    // Each section: its heading, its verdict, an empty line; the bar moves on in between.
+    const auto section = [&](const i18n::Text& heading, bool failed, int progressBefore,
+                             int progressAfter) {
+        log.AppendLog(texts.GetString(heading));
+        if (progressBefore != 0) log.SetProgress(progressBefore);
+        log.AppendLog(ResultText(texts, failed));
+        log.AppendLog("\r\n");
+        if (progressAfter != 0) log.SetProgress(progressAfter);
+        log.AppendLog("\r\n");
+    };
+    section(text::CheckFiles, flags.filesMissing, 0, 40);
+    section(text::CheckCsp, flags.cspFaulty, 0, 70);
+    section(text::CheckDaemon, flags.daemonFaulty, 90, 0);
+
+    log.AppendLog(
+        texts.GetString(flags.NeedsRepair() ? text::CheckRepairNeeded : text::CheckNoRepairNeeded));
+    log.AppendLog("\r\n");
     log.SetProgress(100);
+}
+
+RuntimeState CheckStatus(const RuntimeMachine& machine, const i18n::StringCatalog& texts,
+                         LogView& log) {
+    RuntimeState state = MeasureRuntime(machine);
+    ReportCheck(state, texts, log);
+    return state;
 }
 
 }  // namespace kestrove::runtime

@@ -4,7 +4,6 @@
 
 #include "common/Path.h"
 #include "i18n/FormatText.h"
-#include "i18n/StringCatalog.h"
 #include "runtime/CspSignature.h"
 #include "runtime/ResultText.h"
 
@@ -16,19 +15,19 @@ using platform::RegistryAccess;
 using platform::ScopedKey;
 constexpr platform::RegistryResult kOk = platform::RegistryResult::Ok;
 
-RepairStep AppendResult(LogView& log, bool failed) {
-    log.AppendLog(ResultText(failed));
+RepairStep AppendResult(const i18n::StringCatalog& texts, LogView& log, bool failed) {
+    log.AppendLog(ResultText(texts, failed));
     log.AppendLog("\r\n");
     return failed ? RepairStep::Failed : RepairStep::Succeeded;
 }
 
-void ReportMissingFiles(const RuntimeState& state, LogView& log) {
+void ReportMissingFiles(const RuntimeState& state, const i18n::StringCatalog& texts, LogView& log) {
     for (const RuntimeFile& file : state.files) {
         if (file.present) continue;
-        log.AppendLog(i18n::SubstituteText(i18n::GetString(text::FileMissing), file.name));
+        log.AppendLog(i18n::SubstituteText(texts.GetString(text::FileMissing), file.name));
         log.AppendLog("\r\n");
     }
-    log.AppendLog(i18n::GetString(text::ReinstallRuntime));
+    log.AppendLog(texts.GetString(text::ReinstallRuntime));
     log.AppendLog("\r\n");
 }
 
@@ -46,7 +45,7 @@ bool RepairCsp(const RuntimeState& state, platform::Registry& registry) {
     if (registry.OpenKey(kCspKey, RegistryAccess::All, key) != kOk) return false;
     // Never register a cut-off module path: with no whole path the value is left alone and
     // the section fails.
-    const std::optional<std::string> imagePath = JoinPath(state.systemFolder, kCspModule);
+    const std::optional<std::string> imagePath = common::JoinPath(state.systemFolder, kCspModule);
     if (!imagePath || registry.SetValue(key, kImagePathValue, platform::kRegSz,
                                         platform::RegistryStringData(*imagePath)) != kOk) {
         ok = false;
@@ -67,38 +66,50 @@ bool RegisterDaemon(const std::string& daemonPath, platform::Registry& registry)
 
 }  // namespace
 
-RepairOutcome RepairRuntime(RuntimeState& state, const RuntimeMachine& machine, LogView& log) {
-    HealthFlags& flags = state.flags;
+RepairOutcome RepairRuntime(const RuntimeState& checked, const HealthFlags& needs,
+                            const RuntimeMachine& machine, const i18n::StringCatalog& texts,
+                            LogView& log) {
     RepairOutcome outcome;
     log.SetProgress(1);
     log.ClearLog();
 
-    if (flags.filesMissing) ReportMissingFiles(state, log);
+    if (needs.filesMissing) ReportMissingFiles(checked, texts, log);
     log.SetProgress(30);
 
-    if (flags.cspFaulty) {
-        log.AppendLog(i18n::SubstituteText(i18n::GetString(text::RepairItem), "CSP"));
-        outcome.csp = AppendResult(log, !RepairCsp(state, machine.registry));
-        flags.cspFaulty = false;
+    if (needs.cspFaulty) {
+        log.AppendLog(i18n::SubstituteText(texts.GetString(text::RepairItem), "CSP"));
+        outcome.csp = AppendResult(texts, log, !RepairCsp(checked, machine.registry));
     }
     log.SetProgress(60);
 
-    if (flags.daemonFaulty) {
-        log.AppendLog(i18n::GetString(text::RepairDaemon));
+    if (needs.daemonFaulty) {
+        log.AppendLog(texts.GetString(text::RepairDaemon));
         // The repair runs elevated and the Run value starts the daemon at every logon, so it
         // registers and starts only a path that names one place wherever it is started from.
         // A cut-off path, or one read against the current drive (what an unreadable
         // "ProgramFilesDir" leaves), could name a program any user put there.
-        const std::optional<std::string>& daemonPath = state.daemonPath;
+        const std::optional<std::string>& daemonPath = checked.daemonPath;
         const bool trusted = daemonPath && common::IsWholeAbsolutePath(*daemonPath);
-        if (trusted && !flags.daemonRunning) machine.processes.Start(*daemonPath);
+        if (!trusted) {
+            outcome.daemonStart = DaemonStart::Refused;
+        } else if (!needs.daemonRunning) {
+            // The section's verdict is the registration's alone, as the log has always shown
+            // it; whether the daemon started is told to callers that ask (the JSON report).
+            outcome.daemonStart =
+                machine.processes.Start(*daemonPath) ? DaemonStart::Started : DaemonStart::Failed;
+        }
         log.SetProgress(80);
         outcome.daemon =
-            AppendResult(log, !trusted || !RegisterDaemon(*daemonPath, machine.registry));
-        flags.daemonFaulty = false;
+            AppendResult(texts, log, !trusted || !RegisterDaemon(*daemonPath, machine.registry));
     }
     log.SetProgress(100);
     return outcome;
+}
+
+HealthFlags AfterRepair(HealthFlags needs) {
+    needs.cspFaulty = false;
+    needs.daemonFaulty = false;
+    return needs;
 }
 
 }  // namespace kestrove::runtime

@@ -7,8 +7,8 @@
 
 namespace kestrove::runtime {
 
-inline std::string ResultText(bool failed) {
-    return failed ? i18n::GetString(text::Failed) : i18n::GetString(text::Succeeded);
+inline std::string ResultText(const i18n::StringCatalog& texts, bool failed) {
+    return texts.GetString(failed ? text::Failed : text::Succeeded);
 }
 
 }  // namespace kestrove::runtime

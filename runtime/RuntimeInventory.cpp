@@ -23,15 +23,4 @@ RuntimeFileTable DefaultRuntimeFiles() {
     }};
 }
 
-std::optional<std::string> FittingPath(std::string text) {
-    if (text.size() > common::kMaxPathLength) return std::nullopt;
-    return text;
-}
-
-std::optional<std::string> JoinPath(const std::optional<std::string>& folder,
-                                    const std::string& name) {
-    if (!folder) return std::nullopt;
-    return FittingPath(*folder + "\\" + name);
-}
-
 }  // namespace kestrove::runtime

@@ -1,7 +1,6 @@
 #pragma once
 // What a healthy USBKey runtime looks like: its files and where they live, its registry
-// entries, and its certificate daemon. Constant data, plus the path helpers that refuse
-// paths too long for the platform's 260-character buffers.
+// entries, and its certificate daemon. Constant data.
 
 #include <array>
 #include <optional>
@@ -18,6 +17,7 @@ struct RuntimeFile {
     std::string name;  // without any folder
     FileLocation location;
     bool present = true;  // cleared by the status check when the file is not found
+    bool operator==(const RuntimeFile&) const = default;
 };
 
 inline constexpr std::size_t kRuntimeFileCount = 13;
@@ -41,11 +41,5 @@ inline constexpr char kDaemonValue[] = "tarn_certd";
 inline constexpr char kCspModule[] = "tarnp11v211_s.dll";
 inline constexpr char kDaemonExecutable[] = "certd_tarn.exe";
 inline constexpr char kRuntimeFolderName[] = "tarn_corvane";
-
-// `text` when it fits a path buffer, else nothing: a cut-off path would name another place.
-std::optional<std::string> FittingPath(std::string text);
-// folder + "\" + name, when the folder is known and the result fits.
-std::optional<std::string> JoinPath(const std::optional<std::string>& folder,
-                                    const std::string& name);
 
 }  // namespace kestrove::runtime

@@ -1,5 +1,7 @@
 #pragma once
-// What the status check found and computed, kept by the main dialog for the repair.
+// What the status check measured: the folders it worked out, which files it found, what was
+// wrong with the CSP registration and the daemon, and the health flags derived from that.
+// The check returns it and the repair only reads it.
 
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@ struct HealthFlags {
     bool filesMissing = false;
 
     bool NeedsRepair() const { return filesMissing || cspFaulty || daemonFaulty; }
+    bool operator==(const HealthFlags&) const = default;
 };
 
 // Which of the CSP registration's tests failed. The log shows only the section's verdict;
@@ -54,15 +57,19 @@ struct CheckFindings {
 };
 
 struct RuntimeState {
-    HealthFlags flags;
-    // Set by every check together with the flags: cspFaulty exactly when csp.Any(),
-    // daemonFaulty exactly when daemon.Any().
     CheckFindings findings;
+    // The process list was taken and holds the daemon.
+    bool daemonRunning = false;
     // Nothing while unknown or when the path would not fit a 260-character buffer.
     std::optional<std::string> systemFolder;
     std::optional<std::string> runtimeFolder;
     std::optional<std::string> daemonPath;
     RuntimeFileTable files = DefaultRuntimeFiles();
+
+    // The verdicts, derived from the findings: the CSP is faulty exactly when one of its tests
+    // failed, the daemon likewise, and files are missing when one was not found.
+    HealthFlags Flags() const;
+    bool operator==(const RuntimeState&) const = default;
 };
 
 }  // namespace kestrove::runtime

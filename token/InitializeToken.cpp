@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "common/Secret.h"
-#include "i18n/StringCatalog.h"
 #include "token/PinRules.h"
 #include "token/TokenInitRecord.h"
 
@@ -13,9 +12,9 @@ namespace {
 
 // Fills the module's slot list with the slots that hold a token; false when there is none
 // to be had (10004 or 10005 shown).
-bool FindTokens(TokenModule& module, TokenPrompts& prompts) {
+bool FindTokens(TokenModule& module, TokenPrompts& prompts, const i18n::StringCatalog& texts) {
     const auto cannotConnect = [&] {
-        prompts.ShowMessage(i18n::GetString(text::CannotConnectToken), MessageIcon::Error);
+        prompts.ShowMessage(texts.GetString(text::CannotConnectToken), MessageIcon::Error);
         return false;
     };
     std::vector<CK_SLOT_ID>& slots = module.Slots();
@@ -28,7 +27,7 @@ bool FindTokens(TokenModule& module, TokenPrompts& prompts) {
         slots.resize(count);
     } catch (const std::exception&) {  // bad_alloc, or length_error for an absurd count
         slots.clear();
-        prompts.ShowMessage(i18n::GetString(text::OutOfMemory), MessageIcon::Error);
+        prompts.ShowMessage(texts.GetString(text::OutOfMemory), MessageIcon::Error);
         return false;
     }
     // A token inserted between the two calls makes the second one fail (CKR_BUFFER_TOO_SMALL).
@@ -56,20 +55,21 @@ const i18n::Text* RefusalOf(PinVerdict verdict) {
 
 }  // namespace
 
-void InitializeToken(TokenModule& module, TokenPrompts& prompts, const std::string& caption) {
-    if (!module.Bind(prompts)) return;
-    if (!FindTokens(module, prompts)) return;
+void InitializeToken(TokenModule& module, TokenPrompts& prompts, const i18n::StringCatalog& texts,
+                     const std::string& caption) {
+    if (!module.Bind(prompts, texts)) return;
+    if (!FindTokens(module, prompts, texts)) return;
     if (!prompts.Confirm()) return;
 
     common::Secret pin;
     if (!prompts.AskNewPin(caption, pin)) return;
     if (const i18n::Text* refusal = RefusalOf(CheckNewPin(pin.Text()))) {
-        prompts.ShowMessage(i18n::GetString(*refusal), MessageIcon::Error);
+        prompts.ShowMessage(texts.GetString(*refusal), MessageIcon::Error);
         return;
     }
 
     TokenInitRecord record = MakeTokenInitRecord(pin.CStr());
-    prompts.ShowWait(i18n::GetString(text::Initializing));
+    prompts.ShowWait(texts.GetString(text::Initializing));
     const CK_RV result = module.ExtInitToken()(module.Slots().front(), &record);
     prompts.EndWait();
     // The record pointed into the PIN; neither outlives this request.
@@ -77,9 +77,9 @@ void InitializeToken(TokenModule& module, TokenPrompts& prompts, const std::stri
     pin.Wipe();
 
     if (result == 0) {
-        prompts.ShowMessage(i18n::GetString(text::TokenInitialized), MessageIcon::Information);
+        prompts.ShowMessage(texts.GetString(text::TokenInitialized), MessageIcon::Information);
     } else {
-        prompts.ShowMessage(i18n::GetString(text::TokenInitializeFailed), MessageIcon::Error);
+        prompts.ShowMessage(texts.GetString(text::TokenInitializeFailed), MessageIcon::Error);
     }
 }
 

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "i18n/StringCatalog.h"
 #include "token/TokenModule.h"
 #include "token/TokenPrompts.h"
 
 namespace kestrove::token {
 
-// `caption` is the main dialog's caption text, which the PIN dialog takes as its own.
-void InitializeToken(TokenModule& module, TokenPrompts& prompts, const std::string& caption);
+// Every message is in `texts`' language; `caption` is the main dialog's caption text, which
+// the PIN dialog takes as its own.
+void InitializeToken(TokenModule& module, TokenPrompts& prompts, const i18n::StringCatalog& texts,
+                     const std::string& caption);
 
 }  // namespace kestrove::token

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "common/Path.h"
-#include "i18n/StringCatalog.h"
 
 namespace kestrove::token {
 
@@ -13,10 +12,9 @@ using GetFunctionListFunction = CK_RV (*)(CK_FUNCTION_LIST** list);
 
 std::optional<std::string> ModulePath(platform::FileSystem& files) {
     const std::optional<std::string> system = files.SystemDirectory();
-    if (!system || system->empty()) return std::nullopt;
-    std::string path = *system + "\\" + kModuleFileName;
-    if (path.size() > common::kMaxPathLength) return std::nullopt;
-    return path;
+    // An empty folder would make "\tarnp11v211.dll", at the root of whatever drive is current.
+    if (system && system->empty()) return std::nullopt;
+    return common::JoinPath(system, kModuleFileName);
 }
 
 TokenModule::TokenModule(platform::SharedLibraries& libraries, platform::FileSystem& files)
@@ -28,7 +26,7 @@ TokenModule::~TokenModule() {
     if (ready) library.LeaveLoaded();
 }
 
-bool TokenModule::Bind(TokenPrompts& prompts) {
+bool TokenModule::Bind(TokenPrompts& prompts, const i18n::StringCatalog& texts) {
     if (ready) return true;
     // Whatever an earlier, failed attempt left is dropped, so that a module repaired in
     // between is loaded afresh.
@@ -38,14 +36,14 @@ bool TokenModule::Bind(TokenPrompts& prompts) {
 
     const std::optional<std::string> path = ModulePath(files);
     if (!path || libraries.Load(*path, library) != platform::LoadResult::Loaded) {
-        prompts.ShowMessage(i18n::GetString(text::LoadModuleFailed), MessageIcon::Error);
+        prompts.ShowMessage(texts.GetString(text::LoadModuleFailed), MessageIcon::Error);
         return false;
     }
 
     // The lists' results say nothing we act on; a list left empty (or without the entries we
     // call) is as good as a missing export, and we never call through it.
     const auto noFunctionList = [&] {
-        prompts.ShowMessage(i18n::GetString(text::GetFunctionListFailed), MessageIcon::Error);
+        prompts.ShowMessage(texts.GetString(text::GetFunctionListFailed), MessageIcon::Error);
         return false;
     };
     const auto getFunctionList =
@@ -64,7 +62,7 @@ bool TokenModule::Bind(TokenPrompts& prompts) {
     }
 
     if (standard->C_Initialize(nullptr) != CKR_OK) {
-        prompts.ShowMessage(i18n::GetString(text::InitializeModuleFailed), MessageIcon::Error);
+        prompts.ShowMessage(texts.GetString(text::InitializeModuleFailed), MessageIcon::Error);
         return false;
     }
     ready = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/StringCatalog.h"
 #include "platform/FileSystem.h"
 #include "platform/SharedLibraries.h"
 #include "token/Cryptoki.h"
@@ -23,9 +24,9 @@ class TokenModule {
     TokenModule(const TokenModule&) = delete;
     TokenModule& operator=(const TokenModule&) = delete;
 
-    // True when the binding is ready; after showing its failure (10001, 10002, 10003) false.
-    // Once ready it returns true at once and calls nothing.
-    bool Bind(TokenPrompts& prompts);
+    // True when the binding is ready; after showing its failure (10001, 10002, 10003, in
+    // `texts`' language) false. Once ready it returns true at once and calls nothing.
+    bool Bind(TokenPrompts& prompts, const i18n::StringCatalog& texts);
     // C_Finalize and unload, only when ready; shows nothing.
     void Release();
 

@@ -7,8 +7,6 @@
 
 #include <commctrl.h>
 
-#include "i18n/StringCatalog.h"
-#include "i18n/TranslateDialog.h"
 #include "res/resource.h"
 #include "runtime/CheckStatus.h"
 #include "runtime/RepairRuntime.h"
@@ -23,10 +21,12 @@ constexpr WPARAM kEndOfAnyText = 0x7FFFFFFE;
 constexpr UINT kStatusCheckDelayMs = 500;
 }  // namespace
 
-MainDialog::MainDialog(platform::Machine machine, std::uint32_t activationMessage, HWND parent)
-    : DialogBase(IDD_MAIN, parent),
+MainDialog::MainDialog(platform::Machine machine, const i18n::StringCatalog& texts,
+                       std::uint32_t activationMessage, HWND parent)
+    : DialogBase(IDD_MAIN, parent, &texts),
       module(machine.libraries, machine.files),
       machine(machine),
+      texts(texts),
       activationMessage(activationMessage) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
@@ -35,7 +35,7 @@ MainDialog::MainDialog(platform::Machine machine, std::uint32_t activationMessag
     smallIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
                                               GetSystemMetrics(SM_CXSMICON),
                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    captionText = i18n::GetString(text::Caption);
+    captionText = texts.GetString(text::Caption);
 }
 
 MainDialog::~MainDialog() {
@@ -44,8 +44,6 @@ MainDialog::~MainDialog() {
 }
 
 BOOL MainDialog::OnInitDialog() {
-    // The owner of every dialog opened without a parent, from here on.
-    SetApplicationWindow(Handle());
     logPane = Item(IDC_LOG);
     progressBar = Item(IDC_PROGRESS);
     // An edit control takes about 30,000 characters unless told otherwise and silently drops
@@ -53,8 +51,6 @@ BOOL MainDialog::OnInitDialog() {
     // raises the limit to the most a multi-line edit control can hold.
     SendMessageA(logPane, EM_SETLIMITTEXT, 0, 0);
 
-    i18n::TranslateDialog(i18n::StringCatalog::Instance(), machine.windows,
-                          reinterpret_cast<platform::WindowRef>(Handle()), IDD_MAIN);
     AddAboutItem();
     SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
@@ -65,7 +61,7 @@ BOOL MainDialog::OnInitDialog() {
 void MainDialog::AddAboutItem() {
     HMENU menu = GetSystemMenu(Handle(), FALSE);
     if (menu == nullptr) return;
-    const std::string about = i18n::GetString(text::About);
+    const std::string about = texts.GetString(text::About);
     if (about.empty()) return;
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
@@ -88,12 +84,12 @@ void MainDialog::ShowMessage(const std::string& text, token::MessageIcon icon) {
 }
 
 bool MainDialog::Confirm() {
-    MessageDialog confirmation(machine.windows);
+    MessageDialog confirmation(Handle(), texts);
     return confirmation.DoModal() == IDOK;
 }
 
 bool MainDialog::AskNewPin(const std::string& caption, common::Secret& pin) {
-    token::PinDialog dialog(machine.windows);
+    token::PinDialog dialog(Handle(), texts);
     dialog.captionText = caption;
     if (dialog.DoModal() != IDOK) return false;
     // Copied straight from one secret into the other; the dialog's own copies go with it.
@@ -129,8 +125,9 @@ bool MainDialog::OnTimer(UINT_PTR id) {
     if (id != IDT_STATUS_CHECK) return false;
     // One check per run of the tool.
     KillTimer(Handle(), IDT_STATUS_CHECK);
-    runtime::CheckStatus(health, Runtime(), *this);
-    const RepairOffer offer = DecideRepairOffer(health.flags);
+    health = runtime::CheckStatus(Runtime(), texts, *this);
+    toRepair = health.Flags();
+    const RepairOffer offer = DecideRepairOffer(toRepair);
     EnableWindow(Item(IDC_REPAIR), offer.repairEnabled ? TRUE : FALSE);
     FocusControl(offer.focusControl);
     return false;
@@ -144,11 +141,13 @@ bool MainDialog::OnCommand(WORD id, WORD code, HWND control) {
         return true;
     }
     if (code == BN_CLICKED && id == IDC_INITIALIZE) {
-        token::InitializeToken(module, *this, captionText);
+        token::InitializeToken(module, *this, texts, captionText);
         return true;
     }
     if (code == BN_CLICKED && id == IDC_REPAIR) {
-        runtime::RepairRuntime(health, Runtime(), *this);
+        // Every outcome is in the log already; the main window has nothing more to show.
+        runtime::RepairRuntime(health, toRepair, Runtime(), texts, *this);
+        toRepair = runtime::AfterRepair(toRepair);
         return true;
     }
     return DialogBase::OnCommand(id, code, control);
@@ -189,7 +188,8 @@ bool MainDialog::OnPaint() {
 }
 
 INT_PTR MainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (activationMessage != 0 && message == activationMessage && wParam == kActivationRequest) {
+    if (activationMessage != 0 && message == activationMessage &&
+        wParam == platform::kActivationRequest) {
         Activate();
     }
 
@@ -197,7 +197,7 @@ INT_PTR MainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return FALSE;
             {
-                AboutDialog about(machine.windows);
+                AboutDialog about(Handle(), texts);
                 about.DoModal();
             }
             return TRUE;

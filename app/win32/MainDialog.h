@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "i18n/StringCatalog.h"
 #include "platform/Machine.h"
 #include "platform/win32/DialogBase.h"
 #include "runtime/LogView.h"
@@ -25,8 +26,10 @@ class MainDialog : public platform::DialogBase,
                    public runtime::LogView,
                    public token::TokenPrompts {
   public:
-    // The operations reach the machine only through `machine`, which outlives the dialog.
-    MainDialog(platform::Machine machine, std::uint32_t activationMessage, HWND parent = nullptr);
+    // The operations reach the machine only through `machine`, and every text comes from
+    // `texts`; both outlive the dialog.
+    MainDialog(platform::Machine machine, const i18n::StringCatalog& texts,
+               std::uint32_t activationMessage, HWND parent = nullptr);
     ~MainDialog() override;
 
     // Appends `text` at the very end of the log pane, whatever the user selected there.
@@ -34,8 +37,8 @@ class MainDialog : public platform::DialogBase,
     void ClearLog() override;
     void SetProgress(int position) override;
 
-    // The token initialisation's prompts. Message boxes and the wait window are owned by this
-    // dialog; the confirmation and the PIN dialog have no parent and so are owned by it too.
+    // The token initialisation's prompts. Message boxes, the confirmation, the PIN dialog and
+    // the wait window are owned by this dialog.
     void ShowMessage(const std::string& text, token::MessageIcon icon) override;
     bool Confirm() override;
     bool AskNewPin(const std::string& caption, common::Secret& pin) override;
@@ -43,8 +46,10 @@ class MainDialog : public platform::DialogBase,
     void EndWait() override;
 
     std::string captionText;
-    // The health flags, folders and file table of the last status check, for the repair.
+    // What the last status check measured, for the repair, and what a repair is still asked
+    // to do: the check's flags, narrowed after each repair (runtime::AfterRepair).
     runtime::RuntimeState health;
+    runtime::HealthFlags toRepair;
     // The PKCS#11 binding: made on the first Initialize, released only by Exit.
     token::TokenModule module;
 
@@ -63,6 +68,7 @@ class MainDialog : public platform::DialogBase,
     runtime::RuntimeMachine Runtime() const;
 
     platform::Machine machine;
+    const i18n::StringCatalog& texts;
     std::uint32_t activationMessage;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;

@@ -2,26 +2,20 @@
 
 #include <string>
 
-#include "i18n/StringCatalog.h"
-#include "i18n/TranslateDialog.h"
 #include "res/resource.h"
 
 namespace kestrove::app {
 
-MessageDialog::MessageDialog(platform::WindowTree& windows)
-    : DialogBase(IDD_MESSAGE, nullptr), windows(windows) {}
+MessageDialog::MessageDialog(HWND owner, const i18n::StringCatalog& texts)
+    : DialogBase(IDD_MESSAGE, owner, &texts), texts(texts) {}
 
 BOOL MessageDialog::OnInitDialog() {
-    DialogBase::OnInitDialog();
-    // Bound before anything sets a text, as data exchange would; should the static refuse
-    // to be taken over, it shows the same text plainly.
+    // Should the static refuse to be taken over, it shows the same text plainly.
     const bool labelled = warningLabel.Attach(Item(IDC_WARNING_TEXT));
-    i18n::TranslateDialog(i18n::StringCatalog::Instance(), windows,
-                          reinterpret_cast<platform::WindowRef>(Handle()), IDD_MESSAGE);
     // Ours win over the translated ones: the caption is always the tool's caption text (102,
     // never 132), and the warning is always text 1010, never the template's placeholder.
-    const std::string caption = i18n::GetString(text::Caption);
-    const std::string warning = i18n::GetString(text::InitializeWarning);
+    const std::string caption = texts.GetString(text::Caption);
+    const std::string warning = texts.GetString(text::InitializeWarning);
     SetWindowTextA(Handle(), caption.c_str());
     if (labelled) {
         warningLabel.SetLabelText(warning.c_str());

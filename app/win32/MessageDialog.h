@@ -3,21 +3,20 @@
 // Cancel. Its caption and text are its own; the caller only learns whether OK ended it.
 
 #include "controls/win32/LabelControl.h"
-#include "platform/WindowTree.h"
+#include "i18n/StringCatalog.h"
 #include "platform/win32/DialogBase.h"
 
 namespace kestrove::app {
 
 class MessageDialog : public platform::DialogBase {
   public:
-    // No parent: like every dialog without one, it is owned by the main window.
-    explicit MessageDialog(platform::WindowTree& windows);
+    MessageDialog(HWND owner, const i18n::StringCatalog& texts);
 
   protected:
     BOOL OnInitDialog() override;
 
   private:
-    platform::WindowTree& windows;
+    const i18n::StringCatalog& texts;
     // Takes over the static that shows the warning; the label's defaults, nothing more.
     controls::LabelControl warningLabel;
 };

@@ -1,12 +1,15 @@
-// Entry point of Kestrove.exe: builds the one Win32 machine and wires it to the start-up
-// logic and the main dialog.
+// Entry point of Kestrove.exe: builds the one Win32 machine and the catalogue of texts, and
+// wires them to the start-up logic and the main dialog.
 
 #include <windows.h>
 // after windows.h, which it needs
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <exception>
+#include <string>
 
+#include "app/FailureMessage.h"
 #include "app/ToolApp.h"
 #include "app/win32/MainDialog.h"
 #include "common/Path.h"
@@ -15,6 +18,7 @@
 
 namespace {
 
+using kestrove::i18n::StringCatalog;
 using kestrove::platform::Machine;
 
 // Message boxes of start-up are captioned with the program's own name, as the executable
@@ -28,7 +32,8 @@ std::string ProgramName(kestrove::platform::Session& session) {
 
 class Win32StartupShell final : public kestrove::app::StartupShell {
   public:
-    explicit Win32StartupShell(Machine machine) : machine(machine) {}
+    Win32StartupShell(Machine machine, const StringCatalog& texts)
+        : machine(machine), texts(texts) {}
 
     void ShowError(const std::string& text) override {
         MessageBoxA(nullptr, text.c_str(), ProgramName(machine.session).c_str(),
@@ -38,13 +43,21 @@ class Win32StartupShell final : public kestrove::app::StartupShell {
     void RunMainDialog(std::uint32_t activationMessage) override {
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
-        kestrove::app::MainDialog dialog(machine, activationMessage);
+        kestrove::app::MainDialog dialog(machine, texts, activationMessage);
         dialog.DoModal();
     }
 
   private:
     Machine machine;
+    const StringCatalog& texts;
 };
+
+// Tells the user why the program ends; the dialogs are closed by now, so the box has no owner.
+void ShowFailure(const StringCatalog* texts, std::exception_ptr failure) {
+    const std::string message =
+        kestrove::app::FailureMessage(texts, kestrove::app::DescribeFailure(failure));
+    MessageBoxA(nullptr, message.c_str(), "Kestrove", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
 
 }  // namespace
 
@@ -52,14 +65,22 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
         kestrove::platform::Win32Machine win32;
         const Machine machine = win32.View();
-        kestrove::i18n::StringCatalog::ResetInstance(machine.session);
-        Win32StartupShell shell(machine);
-        kestrove::app::ToolApp app(machine.session, machine.registry, shell);
-        app.InitInstance();
-        return 0;
+        StringCatalog catalog(machine.session);
+        try {
+            Win32StartupShell shell(machine, catalog);
+            kestrove::app::ToolApp app(machine.session, machine.registry, catalog, shell);
+            // Each ending is one start-up chose and has shown for itself (an error box, a
+            // prompt, the dialog); the exit status reports only what it did not foresee.
+            app.Run();
+            return 0;
+        } catch (...) {
+            ShowFailure(&catalog, std::current_exception());
+            return 1;
+        }
     } catch (...) {
-        // Nothing sensible is left to show: a handler failed beyond what it reports itself
-        // (memory, most likely). The dialogs are closed by now; end without a crash report.
+        // The machine or the catalogue could not be made, or showing the failure failed: say
+        // it in English.
+        ShowFailure(nullptr, std::current_exception());
         return 1;
     }
 }

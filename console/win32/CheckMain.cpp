@@ -14,11 +14,11 @@ int main(int argc, char** argv) {
     try {
         kestrove::platform::Win32Machine win32;
         const kestrove::platform::Machine machine = win32.View();
-        kestrove::i18n::StringCatalog::ResetInstance(machine.session);
+        kestrove::i18n::StringCatalog catalog(machine.session);
         const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
         return kestrove::console::RunCheckCommand(
             arguments, machine.session, {machine.registry, machine.files, machine.processes},
-            console);
+            catalog, console);
     } catch (...) {
         // Out of memory, most likely: the check did not come to a verdict.
         console.Error("kestrove-check: the check could not be completed");

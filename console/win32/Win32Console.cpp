@@ -5,30 +5,21 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/win32/CodePageText.h"
+
 namespace kestrove::console {
 
 namespace {
 
-// The Win32 calls take lengths as int. Reports and paths are a few kilobytes; a text beyond
-// this (a language file can hold anything) is not converted at all.
+// WriteFile takes its length as a DWORD; a report is written in pieces of at most this.
 constexpr std::size_t kLargest = 1 << 24;
-
-std::wstring Wide(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > kLargest) return {};
-    const int size = static_cast<int>(bytes.size());
-    const int count = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
-    if (count <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(count), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), count);
-    return wide;
-}
 
 void Write(DWORD which, std::string_view bytes) {
     HANDLE handle = GetStdHandle(which);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE || bytes.empty()) return;
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
-        const std::wstring wide = Wide(bytes);
+        const std::wstring wide = platform::WideFromAnsi(bytes);
         for (std::size_t at = 0; at < wide.size();) {
             const DWORD size = static_cast<DWORD>(wide.size() - at);
             DWORD written = 0;
@@ -56,15 +47,7 @@ void Win32Console::Error(std::string_view line) {
 }
 
 std::string Win32Console::Utf8FromAnsi(std::string_view ansi) {
-    const std::wstring wide = Wide(ansi);
-    if (wide.empty()) return {};
-    const int size = static_cast<int>(wide.size());
-    const int count =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    if (count <= 0) return {};
-    std::string utf8(static_cast<std::size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), count, nullptr, nullptr);
-    return utf8;
+    return platform::Utf8FromWide(platform::WideFromAnsi(ansi)).value_or(std::string());
 }
 
 }  // namespace kestrove::console

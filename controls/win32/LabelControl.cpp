@@ -18,6 +18,9 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 0x4B4C;  // one subclass of ours per window
 
+// See LabelControl::HandlerFailures.
+volatile LONG handlerFailures = 0;
+
 LinkOpener& ShellOpener() {
     static ShellLinkOpener opener;
     return opener;
@@ -96,13 +99,18 @@ LRESULT CALLBACK LabelControl::SubclassProc(HWND window, UINT message, WPARAM wP
         return DefSubclassProc(window, message, wParam, lParam);
     }
     // Nothing may unwind through the system's frames. The only failure possible here is
-    // running out of memory for a text; the static's own handling is the best fallback.
+    // running out of memory for a text; the static's own handling is the best fallback, and
+    // the failure is counted and traced rather than lost.
     try {
         return label->WindowProc(message, wParam, lParam);
     } catch (...) {
+        InterlockedIncrement(&handlerFailures);
+        OutputDebugStringA("Kestrove: the label control failed to handle a message\n");
         return DefSubclassProc(window, message, wParam, lParam);
     }
 }
+
+long LabelControl::HandlerFailures() { return handlerFailures; }
 
 LRESULT LabelControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefSubclassProc(window, message, wParam, lParam);

@@ -18,7 +18,7 @@
 
 namespace kestrove::controls {
 
-class LabelControl {
+class LabelControl final {
   public:
     // The WM_NOTIFY code the parent receives for a click when the label notifies instead of
     // opening its link.
@@ -33,7 +33,7 @@ class LabelControl {
     explicit LabelControl(LinkOpener& opener);
     // Releases the brushes and the font, and gives the window back to the static if it is
     // still there.
-    virtual ~LabelControl();
+    ~LabelControl();
     LabelControl(const LabelControl&) = delete;
     LabelControl& operator=(const LabelControl&) = delete;
 
@@ -46,52 +46,56 @@ class LabelControl {
 
     // A solid background of `colour`, or with `useGradient` a horizontal gradient from
     // `colour` at the left edge to `gradientEnd` at the right.
-    virtual LabelControl& SetBackground(COLORREF colour, COLORREF gradientEnd, bool useGradient);
-    virtual LabelControl& SetTextColour(COLORREF colour);
+    LabelControl& SetBackground(COLORREF colour, COLORREF gradientEnd, bool useGradient);
+    LabelControl& SetTextColour(COLORREF colour);
     // Sets the window text; does nothing while the label has no window.
-    virtual LabelControl& SetLabelText(const char* text);
-    virtual LabelControl& SetBold(bool bold);
+    LabelControl& SetLabelText(const char* text);
+    LabelControl& SetBold(bool bold);
     // At most 31 characters of `faceName` are kept; a longer name is cut there.
-    virtual LabelControl& SetFaceName(const char* faceName, BYTE charSet);
-    virtual LabelControl& SetUnderline(BYTE underline);
-    virtual LabelControl& SetItalic(BYTE italic);
+    LabelControl& SetFaceName(const char* faceName, BYTE charSet);
+    LabelControl& SetUnderline(BYTE underline);
+    LabelControl& SetItalic(BYTE italic);
     // The height and width of a `points`-point font of the current face on the screen.
-    virtual LabelControl& SetPointSize(int points);
-    virtual LabelControl& SetSunkenEdge(bool sunken);
-    virtual LabelControl& SetThinBorder(bool border);
+    LabelControl& SetPointSize(int points);
+    LabelControl& SetSunkenEdge(bool sunken);
+    LabelControl& SetThinBorder(bool border);
     // Draws straight onto the screen without a background, over whatever the parent paints.
-    virtual LabelControl& SetTransparentMode(bool transparentMode);
+    LabelControl& SetTransparentMode(bool transparentMode);
     // Alternates the text between its colour and the background's (black without a solid
     // background) every 500 ms, starting with the background's.
-    virtual LabelControl& SetTextFlashing(bool flashing);
+    LabelControl& SetTextFlashing(bool flashing);
     // Repaints every 500 ms; the background looks the same in both phases.
-    virtual LabelControl& SetBackgroundFlashing(bool flashing);
+    LabelControl& SetBackgroundFlashing(bool flashing);
     // A click opens the link target (the label's text when there is none), or with
     // `notify` sends the parent WM_NOTIFY with kClickNotification instead.
-    virtual LabelControl& SetWebLink(bool link, bool notify);
+    LabelControl& SetWebLink(bool link, bool notify);
     // Shown while the mouse is over the label; not owned. Null leaves the static's cursor.
-    virtual LabelControl& SetHoverCursor(HCURSOR cursor);
+    LabelControl& SetHoverCursor(HCURSOR cursor);
     // Draws a copy of the text in the raised colour one pixel to the right and down
     // (`downRight`) or to the left and up, over the text.
-    virtual LabelControl& SetRaisedText(bool raised, bool downRight);
+    LabelControl& SetRaisedText(bool raised, bool downRight);
     // With `rotate`, one line of text turned by `degrees` about the label's centre.
-    virtual LabelControl& SetRotation(int degrees, bool rotate);
-    virtual LabelControl& SetRaisedColour(COLORREF colour);
-    virtual LabelControl& SetLogFont(LOGFONTA font);
+    LabelControl& SetRotation(int degrees, bool rotate);
+    LabelControl& SetRaisedColour(COLORREF colour);
+    LabelControl& SetLogFont(LOGFONTA font);
     // A click opens "mailto:" and the label's text (never the link target), or with
     // `notify` notifies the parent instead.
-    virtual LabelControl& SetMailToLink(bool link, bool notify);
+    LabelControl& SetMailToLink(bool link, bool notify);
     // What a web link opens; empty opens the label's text.
-    virtual LabelControl& SetLinkTarget(const std::string& target);
+    LabelControl& SetLinkTarget(const std::string& target);
 
-  protected:
-    // The take-over step, run by Attach once the label has its window: the font the static
-    // was given (a dialog's font), or the system font when it has none.
-    virtual void PreSubclassWindow();
-    // The label's messages; everything it does not take goes on to the static.
-    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // How many messages failed in the label's own handling since the process started (out of
+    // memory for a text, in practice). The static's own handling took each of them over, so
+    // the window stays alive; tests read this so that such a failure is never hidden.
+    static long HandlerFailures();
 
   private:
+    // The take-over step, run by Attach once the label has its window: the font the static
+    // was given (a dialog's font), or the system font when it has none.
+    void PreSubclassWindow();
+    // The label's messages; everything it does not take goes on to the static.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
     enum LinkKind { kNoLink = 0, kWebLink = 1, kMailLink = 2 };
     enum FlashKind { kNoFlash = 0, kTextFlash = 1, kBackgroundFlash = 2 };
 

@@ -1,15 +1,18 @@
 #include "platform/win32/DialogBase.h"
 
+#include "i18n/TranslateDialog.h"
+#include "platform/win32/Win32WindowTree.h"
+
 namespace kestrove::platform {
 
 namespace {
 // What a dialog procedure caught and has not yet been thrown again. There is one user-interface
 // thread, and the first exception wins: the ones after it only come from unwinding dialogs.
 std::exception_ptr pendingException;
-HWND applicationWindow = nullptr;
 }  // namespace
 
-DialogBase::DialogBase(int resourceId, HWND parent) : resourceId(resourceId), parent(parent) {}
+DialogBase::DialogBase(int resourceId, HWND owner, const i18n::StringCatalog* texts)
+    : resourceId(resourceId), owner(owner), texts(texts) {}
 
 DialogBase::~DialogBase() { DestroyOwnWindow(); }
 
@@ -17,14 +20,7 @@ void DialogBase::RethrowPending() {
     if (pendingException) std::rethrow_exception(std::exchange(pendingException, nullptr));
 }
 
-void DialogBase::SetApplicationWindow(HWND window) { applicationWindow = window; }
-
-HWND DialogBase::ApplicationWindow() {
-    if (applicationWindow != nullptr && !IsWindow(applicationWindow)) applicationWindow = nullptr;
-    return applicationWindow;
-}
-
-HWND DialogBase::CreateWindowFromResource(HWND owner) {
+HWND DialogBase::CreateWindowFromResource() {
     return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), owner,
                               StaticProc, reinterpret_cast<LPARAM>(this));
 }
@@ -33,7 +29,6 @@ void DialogBase::DestroyOwnWindow() {
     if (window == nullptr) return;
     HWND closing = window;
     window = nullptr;
-    if (closing == applicationWindow) applicationWindow = nullptr;
     // Detached first, so that the messages of its destruction reach no handler of ours.
     if (IsWindow(closing)) {
         SetWindowLongPtrA(closing, DWLP_USER, 0);
@@ -45,10 +40,8 @@ INT_PTR DialogBase::DoModal() {
     modal = true;
     ended = false;
     result = -1;
-    // The main window itself has no owner; every other dialog without a parent gets it.
-    HWND owner = parent != nullptr ? parent : ApplicationWindow();
     const bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);
-    HWND created = CreateWindowFromResource(owner);
+    HWND created = CreateWindowFromResource();
     if (created == nullptr || pendingException) {
         DestroyOwnWindow();
         RethrowPending();
@@ -86,12 +79,18 @@ INT_PTR DialogBase::DoModal() {
 bool DialogBase::Create(bool show) {
     modal = false;
     if (window != nullptr) return true;
-    if (CreateWindowFromResource(parent) == nullptr || window == nullptr) return false;
+    if (CreateWindowFromResource() == nullptr || window == nullptr) return false;
     if (show) ShowWindow(window, SW_SHOW);
     return true;
 }
 
 void DialogBase::Destroy() { DestroyOwnWindow(); }
+
+void DialogBase::Translate() {
+    if (texts == nullptr) return;
+    Win32WindowTree windows;
+    i18n::TranslateDialog(*texts, windows, reinterpret_cast<WindowRef>(window), resourceId);
+}
 
 bool DialogBase::PressDefaultOnReturnInMultilineEdit(const MSG& message) {
     if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return false;
@@ -159,6 +158,7 @@ INT_PTR CALLBACK DialogBase::StaticProc(HWND window, UINT message, WPARAM wParam
     }
     if (self == nullptr) return FALSE;
     try {
+        if (message == WM_INITDIALOG) self->Translate();
         return self->WindowProc(message, wParam, lParam);
     } catch (...) {
         if (!pendingException) pendingException = std::current_exception();

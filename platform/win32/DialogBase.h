@@ -9,8 +9,9 @@
 // script (the About dialog's Chinese caption) reach the screen whatever the system's ANSI code
 // page; the rest of the program still speaks ANSI to them, which Windows converts.
 //
-// A modal dialog constructed without a parent is owned, as dialog frameworks do it, by the
-// application's main window, which is disabled while it runs.
+// A dialog's owner is given when it is made (the main window has none); a modal dialog disables
+// its owner while it runs. A dialog given a catalogue is translated from it before its own
+// initialisation runs (i18n/TranslateDialog.h), so every dialog is translated once, the same way.
 //
 // No C++ exception may unwind through the system's frames that call a dialog procedure, so
 // the static procedure catches whatever a handler throws and keeps it; the modal loop that
@@ -21,25 +22,26 @@
 #include <exception>
 #include <utility>
 
+namespace kestrove::i18n {
+class StringCatalog;
+}
+
 namespace kestrove::platform {
 
 class DialogBase {
   public:
-    DialogBase(int resourceId, HWND parent);
+    // `texts` may be null for a dialog whose texts all come from its caller; it must outlive
+    // the dialog otherwise.
+    DialogBase(int resourceId, HWND owner, const i18n::StringCatalog* texts);
     virtual ~DialogBase();
     DialogBase(const DialogBase&) = delete;
     DialogBase& operator=(const DialogBase&) = delete;
-
-    // The window that owns modal dialogs constructed without a parent: the application's main
-    // window while it exists. It forgets a window that is destroyed through this base.
-    static void SetApplicationWindow(HWND window);
-    static HWND ApplicationWindow();
 
     // Creates the dialog from its resource, disables its owner while it runs, and returns
     // the result given to EndDialog, or -1 when the dialog could not be created. Throws what
     // a handler of this dialog (or of a window it dispatched for) threw, after closing it.
     INT_PTR DoModal();
-    // Creates the dialog modelessly, owned by the parent, and shows it unless `show` is false;
+    // Creates the dialog modelessly, owned by its owner, and shows it unless `show` is false;
     // false when it could not be created. It lives until EndDialog, Destroy or this object's
     // end.
     bool Create(bool show = true);
@@ -55,7 +57,9 @@ class DialogBase {
     static void RethrowPending();
 
   protected:
-    // Return TRUE to let the dialog manager focus the first tab stop.
+    HWND Owner() const { return owner; }
+    // Return TRUE to let the dialog manager focus the first tab stop. Runs after the dialog's
+    // texts were translated.
     virtual BOOL OnInitDialog() { return TRUE; }
     // Default: IDOK and IDCANCEL end the dialog with that result, as dialog frameworks do.
     virtual bool OnCommand(WORD id, WORD code, HWND control);
@@ -70,13 +74,16 @@ class DialogBase {
     // the default button, IDOK when there is none; Wine's edit control does nothing then.
     // Doing it here gives the same behaviour on both.
     bool PressDefaultOnReturnInMultilineEdit(const MSG& message);
-    HWND CreateWindowFromResource(HWND owner);
+    HWND CreateWindowFromResource();
+    // The dialog's caption and control texts from the catalogue, before OnInitDialog.
+    void Translate();
     void DestroyOwnWindow();
 
     static INT_PTR CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     int resourceId;
-    HWND parent;
+    HWND owner;
+    const i18n::StringCatalog* texts;
     HWND window = nullptr;
     bool modal = false;
     bool ended = false;

@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "common/Path.h"
-#include "platform/ModulePath.h"
+#include "platform/ExecutablePath.h"
+#include "platform/win32/CodePageText.h"
 
 namespace kestrove::platform {
 
@@ -24,81 +25,37 @@ bool Win32Session::GetVersion(OsVersion& version) {
     return true;
 }
 
-bool Win32Session::OpenOwnToken(TokenHandle& token) {
-    HANDLE handle = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &handle)) return false;
-    token = reinterpret_cast<TokenHandle>(handle);
-    return true;
-}
-
-bool Win32Session::ReadTokenElevation(TokenHandle token, std::uint32_t& elevation) {
+Elevation Win32Session::QueryElevation() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return Elevation::Unknown;
     TOKEN_ELEVATION value{};
     DWORD returned = 0;
     static_assert(sizeof(value) == 4);
-    if (!GetTokenInformation(reinterpret_cast<HANDLE>(token), TokenElevation, &value, sizeof(value),
-                             &returned)) {
-        return false;
-    }
-    elevation = value.TokenIsElevated;
-    return true;
+    const BOOL read = GetTokenInformation(token, TokenElevation, &value, sizeof(value), &returned);
+    CloseHandle(token);
+    if (!read) return Elevation::Unknown;
+    return value.TokenIsElevated != 0 ? Elevation::Elevated : Elevation::NotElevated;
 }
-
-void Win32Session::CloseToken(TokenHandle token) { CloseHandle(reinterpret_cast<HANDLE>(token)); }
 
 std::optional<std::string> Win32Session::ExecutablePath() {
     char buffer[common::kMaxPath] = {};
     const DWORD returned = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
-    return WholeModulePath(buffer, sizeof(buffer), returned);
+    return WholeExecutablePath(buffer, sizeof(buffer), returned);
 }
-
-namespace {
-
-// UTF-16 to UTF-8; nothing when the conversion fails.
-std::optional<std::string> Utf8(std::wstring_view wide) {
-    if (wide.empty()) return std::string();
-    const int size = static_cast<int>(wide.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return std::nullopt;
-    std::string text(static_cast<std::size_t>(length), '\0');
-    if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr) !=
-        length) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-// UTF-8 to UTF-16; nothing for bytes that are not UTF-8, which name no file we handed out.
-std::optional<std::wstring> Wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int size = static_cast<int>(text.size());
-    const int length =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    if (length <= 0) return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(),
-                            length) != length) {
-        return std::nullopt;
-    }
-    return wide;
-}
-
-}  // namespace
 
 std::optional<std::string> Win32Session::ExecutablePathUtf8() {
     // GetModuleFileNameA spells every character outside the ANSI code page as "?", so a
     // program installed under such a folder would never find its language files.
     wchar_t buffer[common::kMaxPath] = {};
     const DWORD returned = GetModuleFileNameW(nullptr, buffer, common::kMaxPath);
-    // As for the ANSI call: a failure, or a path cut to the buffer, is no path.
-    if (returned == 0 || returned >= common::kMaxPath || buffer[returned] != L'\0') {
-        return std::nullopt;
-    }
-    return Utf8(std::wstring_view(buffer, returned));
+    const std::optional<std::wstring> path =
+        WholeExecutablePath(buffer, common::kMaxPath, returned);
+    if (!path) return std::nullopt;
+    return Utf8FromWide(*path);
 }
 
 ReadingFile Win32Session::OpenForReading(const std::string& utf8Path) {
-    const std::optional<std::wstring> path = Wide(utf8Path);
+    const std::optional<std::wstring> path = WideFromUtf8(utf8Path);
     if (!path || path->find(L'\0') != std::wstring::npos) return nullptr;
     return ReadingFile(_wfopen(path->c_str(), L"rb"));
 }
@@ -117,7 +74,7 @@ bool Win32Session::ShellExecuteRunas(const std::string& file, const char* parame
     return ShellExecuteExA(&info) != FALSE;
 }
 
-std::uint16_t Win32Session::UserDefaultLangId() { return GetUserDefaultLangID(); }
+std::uint16_t Win32Session::UserLanguage() { return GetUserDefaultLangID(); }
 
 std::uint32_t Win32Session::RegisterMessage(const std::string& name) {
     return RegisterWindowMessageA(name.c_str());
@@ -133,9 +90,10 @@ MutexOutcome Win32Session::CreateNamedMutex(const std::string& name) {
     return mutex != nullptr ? MutexOutcome::Created : MutexOutcome::Failed;
 }
 
-void Win32Session::PostBroadcast(std::uint32_t message, std::uintptr_t wParam,
-                                 std::intptr_t lParam) {
-    PostMessageA(HWND_BROADCAST, message, wParam, lParam);
+void Win32Session::BroadcastActivation(std::uint32_t message) {
+    // Nothing to do when it fails: the second instance ends either way, and the first one
+    // simply stays where it is.
+    PostMessageA(HWND_BROADCAST, message, kActivationRequest, 0);
 }
 
 }  // namespace kestrove::platform

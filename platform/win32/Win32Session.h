@@ -8,17 +8,15 @@ namespace kestrove::platform {
 class Win32Session final : public Session {
   public:
     bool GetVersion(OsVersion& version) override;
-    bool OpenOwnToken(TokenHandle& token) override;
-    bool ReadTokenElevation(TokenHandle token, std::uint32_t& elevation) override;
-    void CloseToken(TokenHandle token) override;
+    Elevation QueryElevation() override;
     std::optional<std::string> ExecutablePath() override;
     std::optional<std::string> ExecutablePathUtf8() override;
     ReadingFile OpenForReading(const std::string& utf8Path) override;
     bool ShellExecuteRunas(const std::string& file, const char* parameters) override;
-    std::uint16_t UserDefaultLangId() override;
+    std::uint16_t UserLanguage() override;
     std::uint32_t RegisterMessage(const std::string& name) override;
     MutexOutcome CreateNamedMutex(const std::string& name) override;
-    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void BroadcastActivation(std::uint32_t message) override;
 };
 
 }  // namespace kestrove::platform

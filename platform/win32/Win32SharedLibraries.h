@@ -1,5 +1,5 @@
 #pragma once
-// Shared libraries through LoadLibraryA, GetProcAddress and FreeLibrary.
+// Shared libraries through LoadLibraryExA (by full path only), GetProcAddress and FreeLibrary.
 
 #include "platform/SharedLibraries.h"
 

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/Path.h"
 #include "runtime/CheckStatus.h"
 #include "runtime/RepairRuntime.h"
 #include "tests/native/RuntimeFixture.h"
@@ -21,7 +22,7 @@ void BM_BaselineFileLookups(benchmark::State& bench) {
     for (auto _ : bench) {
         int found = 0;
         for (const RuntimeFile& file : DefaultRuntimeFiles()) {
-            const auto path = JoinPath(
+            const auto path = common::JoinPath(
                 file.location == FileLocation::InSystemFolder ? system : runtime, file.name);
             found += machine.files.PathExists(*path) ? 1 : 0;
         }
@@ -31,29 +32,25 @@ void BM_BaselineFileLookups(benchmark::State& bench) {
 BENCHMARK(BM_BaselineFileLookups);
 
 void BM_CheckStatusHealthy(benchmark::State& bench) {
-    kestrove::testing::UseEnglishTexts();
     Machine machine = Machine::Healthy();
     for (auto _ : bench) {
-        RuntimeState state;
         RecordingLog log;
-        CheckStatus(state, machine.View(), log);
+        CheckStatus(machine.View(), kestrove::testing::English(), log);
         benchmark::DoNotOptimize(log.text.data());
     }
 }
 BENCHMARK(BM_CheckStatusHealthy);
 
 void BM_CheckAndRepairFaulty(benchmark::State& bench) {
-    kestrove::testing::UseEnglishTexts();
     for (auto _ : bench) {
         bench.PauseTiming();
         Machine machine = Machine::Healthy();
         machine.registry.SetRaw(kCspKey, kSignatureValue, platform::kRegBinary, {0});
         machine.processes.running.clear();
         bench.ResumeTiming();
-        RuntimeState state;
         RecordingLog log;
-        CheckStatus(state, machine.View(), log);
-        RepairRuntime(state, machine.View(), log);
+        const RuntimeState state = CheckStatus(machine.View(), kestrove::testing::English(), log);
+        RepairRuntime(state, state.Flags(), machine.View(), kestrove::testing::English(), log);
         benchmark::DoNotOptimize(log.text.data());
     }
 }

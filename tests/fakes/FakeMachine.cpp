@@ -107,7 +107,7 @@ bool FakeProcesses::ListExecutableNames(std::vector<std::string>& names) {
 
 bool FakeProcesses::Start(const std::string& path) {
     started.push_back(path);
-    return true;
+    return !startFails;
 }
 
 }  // namespace kestrove::fakes

@@ -74,7 +74,8 @@ class FakeProcesses : public platform::Processes {
   public:
     std::vector<std::string> running;
     bool snapshotFails = false;
-    std::vector<std::string> started;
+    bool startFails = false;
+    std::vector<std::string> started;  // every program asked to start, started or not
 
     bool ListExecutableNames(std::vector<std::string>& names) override;
     bool Start(const std::string& path) override;

@@ -2,10 +2,6 @@
 
 namespace kestrove::fakes {
 
-namespace {
-constexpr platform::TokenHandle kToken = 0x7001;
-}
-
 bool FakeSession::GetVersion(platform::OsVersion& out) {
     calls.push_back("GetVersion");
     if (!versionSucceeds) return false;
@@ -13,24 +9,9 @@ bool FakeSession::GetVersion(platform::OsVersion& out) {
     return true;
 }
 
-bool FakeSession::OpenOwnToken(platform::TokenHandle& token) {
-    calls.push_back("OpenOwnToken");
-    if (!tokenOpens) return false;
-    token = kToken;
-    ++openTokens;
-    return true;
-}
-
-bool FakeSession::ReadTokenElevation(platform::TokenHandle token, std::uint32_t& elevation) {
-    calls.push_back("ReadTokenElevation");
-    if (!tokenReads || token != kToken) return false;
-    elevation = tokenElevation;
-    return true;
-}
-
-void FakeSession::CloseToken(platform::TokenHandle token) {
-    calls.push_back("CloseToken");
-    if (token == kToken) --openTokens;
+platform::Elevation FakeSession::QueryElevation() {
+    calls.push_back("QueryElevation");
+    return elevation;
 }
 
 std::optional<std::string> FakeSession::ExecutablePath() {
@@ -54,8 +35,8 @@ bool FakeSession::ShellExecuteRunas(const std::string& file, const char* paramet
     return relaunchSucceeds;
 }
 
-std::uint16_t FakeSession::UserDefaultLangId() {
-    calls.push_back("UserDefaultLangId");
+std::uint16_t FakeSession::UserLanguage() {
+    calls.push_back("UserLanguage");
     return userLangId;
 }
 
@@ -69,10 +50,8 @@ platform::MutexOutcome FakeSession::CreateNamedMutex(const std::string& name) {
     return mutexOutcome;
 }
 
-void FakeSession::PostBroadcast(std::uint32_t message, std::uintptr_t wParam,
-                                std::intptr_t lParam) {
-    calls.push_back("PostBroadcast " + std::to_string(message) + " " + std::to_string(wParam) +
-                    " " + std::to_string(lParam));
+void FakeSession::BroadcastActivation(std::uint32_t message) {
+    calls.push_back("BroadcastActivation " + std::to_string(message));
 }
 
 bool FakeSession::Called(const std::string& prefix) const {

@@ -14,9 +14,7 @@ class FakeSession : public platform::Session {
     // Answers.
     bool versionSucceeds = true;
     platform::OsVersion version{2, 6};
-    bool tokenOpens = true;
-    bool tokenReads = true;
-    std::uint32_t tokenElevation = 1;
+    platform::Elevation elevation = platform::Elevation::Elevated;
     std::optional<std::string> executablePath = std::string("C:\\Tools\\Kestrove.exe");
     // What the wide-character call gives, in UTF-8; unless a test sets it, the path above.
     std::optional<std::string> executablePathUtf8;
@@ -27,21 +25,18 @@ class FakeSession : public platform::Session {
 
     // Record of calls, e.g. "GetVersion", "ShellExecuteRunas C:\x.exe (null)".
     std::vector<std::string> calls;
-    int openTokens = 0;  // opened and not yet closed
 
     bool GetVersion(platform::OsVersion& out) override;
-    bool OpenOwnToken(platform::TokenHandle& token) override;
-    bool ReadTokenElevation(platform::TokenHandle token, std::uint32_t& elevation) override;
-    void CloseToken(platform::TokenHandle token) override;
+    platform::Elevation QueryElevation() override;
     std::optional<std::string> ExecutablePath() override;
     std::optional<std::string> ExecutablePathUtf8() override;
     // Opens the real file: native paths are UTF-8 already.
     platform::ReadingFile OpenForReading(const std::string& utf8Path) override;
     bool ShellExecuteRunas(const std::string& file, const char* parameters) override;
-    std::uint16_t UserDefaultLangId() override;
+    std::uint16_t UserLanguage() override;
     std::uint32_t RegisterMessage(const std::string& name) override;
     platform::MutexOutcome CreateNamedMutex(const std::string& name) override;
-    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void BroadcastActivation(std::uint32_t message) override;
 
     bool Called(const std::string& prefix) const;
 };

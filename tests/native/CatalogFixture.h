@@ -1,5 +1,5 @@
 #pragma once
-// A fresh process catalogue on a fake session for each test, and a scratch folder for
+// A catalogue of its own on a fake session for each test, and a scratch folder for
 // language files. Catalogue paths use backslashes as on Windows; natively a "folder\name"
 // path is simply a file whose name contains a backslash, which is enough to exercise the
 // real path composition and file reading.
@@ -24,7 +24,6 @@ class CatalogFixture : public ::testing::Test {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         folder = (dir / "lang").string();
-        catalog = &i18n::StringCatalog::ResetInstance(session);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -35,14 +34,11 @@ class CatalogFixture : public ::testing::Test {
             std::ios::binary)
             << content;
     }
-    void UseFolder(std::int32_t id) {
-        catalog->SetLanguageFolder(folder);
-        catalog->SetBaseName("Kestrove");
-        catalog->SetLanguageId(id);
-    }
+    // Loads language `id` from the scratch folder; true when it loaded.
+    bool UseFolder(std::int32_t id) { return catalog.Load(folder, id); }
 
     fakes::FakeSession session;
-    i18n::StringCatalog* catalog = nullptr;
+    i18n::StringCatalog catalog{session};
     std::filesystem::path dir;
     std::string folder;
 };

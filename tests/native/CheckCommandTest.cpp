@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/CheckStatus.h"
+#include "tests/fakes/FakeSession.h"
 #include "tests/native/RuntimeFixture.h"
 
 namespace kestrove::console {
@@ -56,19 +57,15 @@ void BreakSignatureAndStopDaemon(Machine& m) {
 
 class CheckCommand : public ::testing::Test {
   protected:
-    void SetUp() override {
-        session.executablePath = "C:\\nowhere\\kestrove-check.exe";
-        i18n::StringCatalog::ResetInstance(session);
-    }
+    void SetUp() override { session.executablePath = "C:\\nowhere\\kestrove-check.exe"; }
     int Run(std::vector<std::string> arguments) {
-        return RunCheckCommand(arguments, session, machine.View(), console);
+        i18n::StringCatalog catalog(session);
+        return RunCheckCommand(arguments, session, machine.View(), catalog, console);
     }
     // What the main dialog's log pane shows after a check of the same machine.
     std::string PaneReport() {
-        Machine copy = machine;
-        runtime::RuntimeState state;
         RecordingLog log;
-        runtime::CheckStatus(state, copy.View(), log);
+        runtime::CheckStatus(machine.View(), kestrove::testing::English(), log);
         return log.text;
     }
 
@@ -168,13 +165,13 @@ TEST_F(CheckCommand, RepairsOnlyWithTheRightsAndNeverRelaunches) {
         {"not elevated",
          [](Machine& m, fakes::FakeSession& s) {
              BreakSignatureAndStopDaemon(m);
-             s.tokenElevation = 0;
+             s.elevation = platform::Elevation::NotElevated;
          },
          kExitNotAdministrator, "", true},
         {"before Vista there is no elevation to ask for",
          [](Machine& m, fakes::FakeSession& s) {
              BreakSignatureAndStopDaemon(m);
-             s.tokenElevation = 0;
+             s.elevation = platform::Elevation::NotElevated;
              s.version = {2, 5};
          },
          kExitHealthy, "Repair CSP, successfully!\r\nRepair Certificates Daemon,successfully!\r\n",
@@ -182,11 +179,12 @@ TEST_F(CheckCommand, RepairsOnlyWithTheRightsAndNeverRelaunches) {
         {"elevation unknown: the writes report for themselves",
          [](Machine& m, fakes::FakeSession& s) {
              BreakSignatureAndStopDaemon(m);
-             s.tokenReads = false;
+             s.elevation = platform::Elevation::Unknown;
          },
          kExitHealthy, "Repair CSP, successfully!\r\nRepair Certificates Daemon,successfully!\r\n",
          false},
-        {"healthy needs no rights", [](Machine&, fakes::FakeSession& s) { s.tokenElevation = 0; },
+        {"healthy needs no rights",
+         [](Machine&, fakes::FakeSession& s) { s.elevation = platform::Elevation::NotElevated; },
          kExitHealthy, "", false},
         {"files cannot be repaired",
          [](Machine& m, fakes::FakeSession&) { m.files.paths.erase(kSystem + "\\msvcp60.dll"); },
@@ -197,7 +195,7 @@ TEST_F(CheckCommand, RepairsOnlyWithTheRightsAndNeverRelaunches) {
         {"naming missing files needs no rights",
          [](Machine& m, fakes::FakeSession& s) {
              m.files.paths.erase(kSystem + "\\msvcp60.dll");
-             s.tokenElevation = 0;
+             s.elevation = platform::Elevation::NotElevated;
          },
          kExitNeedsRepair,
          "File msvcp60.dll is not exist!\r\n"
@@ -377,14 +375,25 @@ TEST_F(CheckCommand, JsonAfterARepairStillSaysWhatTheCheckFound) {
     EXPECT_TRUE(console.out.starts_with("{\r\n")) << "no report text around the object";
     EXPECT_NE(console.out.find("\"verdict\": \"needs-repair\""), std::string::npos);
     EXPECT_NE(console.out.find("\"csp\": {\"ok\": false"), std::string::npos);
-    EXPECT_NE(console.out.find("\"repair\": {\"csp\": \"repaired\", \"daemon\": \"repaired\"}"),
+    EXPECT_NE(console.out.find("\"repair\": {\"csp\": \"repaired\", \"daemon\": \"repaired\", "
+                               "\"daemonStart\": \"started\"}"),
+              std::string::npos)
+        << console.out;
+
+    // A daemon the system would not start: its registration is repaired all the same.
+    console = {};
+    machine = Machine::Healthy();
+    BreakSignatureAndStopDaemon(machine);
+    machine.processes.startFails = true;
+    EXPECT_EQ(Run({"--json", "--repair"}), kExitHealthy);
+    EXPECT_NE(console.out.find("\"daemon\": \"repaired\", \"daemonStart\": \"failed\"}"),
               std::string::npos)
         << console.out;
 
     console = {};
     machine = Machine::Healthy();
     BreakSignatureAndStopDaemon(machine);
-    session.tokenElevation = 0;
+    session.elevation = platform::Elevation::NotElevated;
     EXPECT_EQ(Run({"--repair", "--json"}), kExitNotAdministrator);
     EXPECT_NE(console.out.find("\"repair\": null"), std::string::npos);
     EXPECT_EQ(console.errors.size(), 1u);

@@ -11,6 +11,7 @@
 namespace kestrove::runtime {
 namespace {
 
+using kestrove::testing::English;
 using kestrove::testing::kDaemon;
 using kestrove::testing::kSystem;
 using kestrove::testing::Machine;
@@ -212,10 +213,7 @@ TEST_P(CheckStatusTable, ReportsFlagsAndMissingFiles) {
     const CheckCase& c = GetParam();
     EXPECT_EQ(log.text, Report(c.flags.filesMissing, c.flags.cspFaulty, c.flags.daemonFaulty));
     EXPECT_EQ(log.progress, kFullProgress);
-    EXPECT_EQ(state.flags.filesMissing, c.flags.filesMissing);
-    EXPECT_EQ(state.flags.cspFaulty, c.flags.cspFaulty);
-    EXPECT_EQ(state.flags.daemonFaulty, c.flags.daemonFaulty);
-    EXPECT_EQ(state.flags.daemonRunning, c.flags.daemonRunning);
+    EXPECT_EQ(state.Flags(), c.flags);
     std::vector<std::string> missing;
     for (const RuntimeFile& file : state.files) {
         if (!file.present) missing.push_back(file.name);
@@ -232,7 +230,6 @@ INSTANTIATE_TEST_SUITE_P(Machines, CheckStatusTable, ::testing::ValuesIn(kCases)
 // Windows loads a CSP and starts a Run value only from a string value, so the right bytes under
 // any other type are as wrong as the wrong bytes; both values follow the same rule.
 TEST(CheckStatus, OnlyStringTypesCanHoldImagePathAndRunValue) {
-    kestrove::testing::UseEnglishTexts();
     const std::pair<std::uint32_t, bool> kTypes[] = {
         {0, false},  // REG_NONE
         {platform::kRegSz, true},
@@ -252,50 +249,52 @@ TEST(CheckStatus, OnlyStringTypesCanHoldImagePathAndRunValue) {
         };
         store(kCspKey, kImagePathValue, kSystem + "\\tarnp11v211_s.dll");
         store(kRunKey, kDaemonValue, kDaemon);
-        RuntimeState state;
         RecordingLog log;
-        CheckStatus(state, machine.View(), log);
-        EXPECT_EQ(state.flags.cspFaulty, !matches);
-        EXPECT_EQ(state.flags.daemonFaulty, !matches);
+        const HealthFlags flags = CheckStatus(machine.View(), English(), log).Flags();
+        EXPECT_EQ(flags.cspFaulty, !matches);
+        EXPECT_EQ(flags.daemonFaulty, !matches);
         EXPECT_EQ(log.text, Report(false, !matches, !matches));
     }
 }
 
 TEST(CheckStatus, UnreadableCurrentVersionKeyEndsTheCheckAtOnce) {
-    kestrove::testing::UseEnglishTexts();
     Machine machine = Machine::Healthy();
     machine.registry.unopenable.insert("software\\microsoft\\WINDOWS\\currentversion");
-    RuntimeState state;
     RecordingLog log;
-    CheckStatus(state, machine.View(), log);
+    const RuntimeState state = CheckStatus(machine.View(), English(), log);
     EXPECT_EQ(log.text, "Check status failed!");
     EXPECT_EQ(log.progress, std::vector<int>{10});
-    EXPECT_FALSE(state.flags.NeedsRepair());
+    EXPECT_FALSE(state.findings.completed);
+    EXPECT_FALSE(state.Flags().NeedsRepair());
 }
 
 TEST(CheckStatus, ComputesTheFoldersAndAppendsToExistingLog) {
-    kestrove::testing::UseEnglishTexts();
     Machine machine = Machine::Healthy();
-    RuntimeState state;
     RecordingLog log;
     log.text = "typed";
-    CheckStatus(state, machine.View(), log);
+    const RuntimeState state = CheckStatus(machine.View(), English(), log);
     EXPECT_EQ(state.systemFolder, kSystem);
     EXPECT_EQ(state.runtimeFolder, kestrove::testing::kRuntime);
     EXPECT_EQ(state.daemonPath, kDaemon);
     EXPECT_EQ(log.text, "typed" + Report(false, false, false));
 }
 
-TEST(CheckStatus, MissingFilesStayMissingAfterTheyReappear) {
-    kestrove::testing::UseEnglishTexts();
+// The measurement is a function of the machine alone: the same machine measures the same, a
+// file put back is found, and nothing is reported while measuring.
+TEST(CheckStatus, MeasuringDependsOnTheMachineAloneAndShowsNothing) {
     Machine machine = Machine::Healthy();
     machine.files.paths.erase(kSystem + "\\msvcp60.dll");
-    RuntimeState state;
+    const RuntimeState first = MeasureRuntime(machine.View());
+    EXPECT_EQ(MeasureRuntime(machine.View()), first);
+    EXPECT_FALSE(first.files[7].present);
+    EXPECT_TRUE(first.Flags().filesMissing);
+
     RecordingLog log;
-    CheckStatus(state, machine.View(), log);
+    ReportCheck(first, English(), log);
+    EXPECT_EQ(log.text, Report(true, false, false)) << "the report is the measurement's";
+
     machine.files.paths.insert(kSystem + "\\msvcp60.dll");
-    CheckStatus(state, machine.View(), log);
-    EXPECT_FALSE(state.files[7].present);
+    EXPECT_TRUE(MeasureRuntime(machine.View()).files[7].present);
 }
 
 }  // namespace

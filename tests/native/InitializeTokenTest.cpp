@@ -70,7 +70,7 @@ class Requests : public TokenFixture, public ::testing::WithParamInterface<Reque
 TEST_P(Requests, ShowAndCallExactlyThis) {
     const RequestCase& c = GetParam();
     c.arrange(*this);
-    InitializeToken(module, prompts, "Token tool");
+    InitializeToken(module, prompts, kestrove::testing::English(), "Token tool");
     EXPECT_EQ(From("C_GetSlotList"), c.log);
     const bool reachedTheModule = Count("ExtInitToken") == 1;
     EXPECT_EQ(token.received.size(), reachedTheModule ? 1u : 0u);
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Token, Requests, ::testing::ValuesIn(kRequests),
 
 TEST_F(TokenFixture, TheModuleReceivesTheWholeRecord) {
     prompts.pin = "Pr1v4te!";
-    InitializeToken(module, prompts, "Token tool");
+    InitializeToken(module, prompts, kestrove::testing::English(), "Token tool");
     ASSERT_EQ(token.received.size(), 1u);
     const fakes::FakeToken::Received& r = token.received[0];
     EXPECT_EQ(r.slot, 7u);
@@ -98,16 +98,16 @@ TEST_F(TokenFixture, TheModuleReceivesTheWholeRecord) {
 
 TEST_F(TokenFixture, BindFailureEndsTheRequestWithItsOwnMessage) {
     libraries.present.clear();
-    InitializeToken(module, prompts, "Token tool");
+    InitializeToken(module, prompts, kestrove::testing::English(), "Token tool");
     EXPECT_EQ(log.back(), "Error: Failed to load PKCS#11 library, please check your installation!");
     EXPECT_EQ(Count("C_GetSlotList"), 0);
     EXPECT_EQ(Count("Confirm"), 0);
 }
 
 TEST_F(TokenFixture, SecondRequestBindsNothingAgainButListsTheSlotsAgain) {
-    InitializeToken(module, prompts, "Token tool");
+    InitializeToken(module, prompts, kestrove::testing::English(), "Token tool");
     log.clear();
-    InitializeToken(module, prompts, "Token tool");
+    InitializeToken(module, prompts, kestrove::testing::English(), "Token tool");
     EXPECT_EQ(Count("Load"), 0);
     EXPECT_EQ(Count("C_Initialize"), 0);
     EXPECT_EQ(Count("C_GetSlotList"), 2);
@@ -116,7 +116,7 @@ TEST_F(TokenFixture, SecondRequestBindsNothingAgainButListsTheSlotsAgain) {
 
 TEST_F(TokenFixture, RefusedPinDoesNotAskAgain) {
     prompts.pin = "451307";
-    InitializeToken(module, prompts, "Token tool");
+    InitializeToken(module, prompts, kestrove::testing::English(), "Token tool");
     EXPECT_EQ(Count("AskNewPin"), 1);
     EXPECT_EQ(Count("ShowWait"), 0);
 }

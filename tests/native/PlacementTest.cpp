@@ -13,7 +13,7 @@ TEST(CenteredOver, CentresAndStaysInsideTheArea) {
         const char* what;
         Rect under;
         std::int32_t width, height;
-        Position expected;
+        Point expected;
     };
     const Case cases[] = {
         {"centred", {100, 100, 500, 500}, 200, 100, {200, 250}},
@@ -29,7 +29,7 @@ TEST(CenteredOver, CentresAndStaysInsideTheArea) {
     }
     // A work area that does not start at the origin (a task bar on top, a second monitor).
     EXPECT_EQ(CenteredOver({1300, -50, 1700, 350}, 200, 100, {1280, 30, 2560, 1024}),
-              (Position{1400, 100}));
+              (Point{1400, 100}));
 }
 
 }  // namespace

@@ -41,13 +41,12 @@ class SystemFolder {
 TEST(RealModule, SoftHsmIsAPlainModuleAndEndsWithNoFunctionList) {
     const fs::path softhsm = "/usr/lib/softhsm/libsofthsm2.so";
     ASSERT_TRUE(fs::exists(softhsm)) << "install softhsm2 (scripts/install-deps.sh)";
-    kestrove::testing::UseEnglishTexts();
     SystemFolder system(softhsm);
     std::vector<std::string> log;
     fakes::FakePrompts prompts(log);
     platform::DlopenLibraries libraries;
     TokenModule module(libraries, system.files);
-    EXPECT_FALSE(module.Bind(prompts));
+    EXPECT_FALSE(module.Bind(prompts, kestrove::testing::English()));
     EXPECT_EQ(log, std::vector<std::string>{"Error: Failed to get function list!"});
     EXPECT_FALSE(module.Ready());
 }

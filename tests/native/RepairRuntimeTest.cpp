@@ -11,6 +11,7 @@ namespace kestrove::runtime {
 namespace {
 
 using fakes::FakeRegistry;
+using kestrove::testing::English;
 using kestrove::testing::kDaemon;
 using kestrove::testing::kSystem;
 using kestrove::testing::Machine;
@@ -221,24 +222,27 @@ using RepairTable = kestrove::testing::CheckedMachineTable<RepairCase>;
 TEST_P(RepairTable, RepairsWhatTheCheckFound) {
     const RepairCase& c = GetParam();
     c.afterCheck(machine);
-    const bool filesMissing = state.flags.filesMissing;
+    const RuntimeState checked = state;
     log.progress.clear();
 
-    RepairRuntime(state, machine.View(), log);
+    const HealthFlags needs = state.Flags();
+    const RepairOutcome outcome = RepairRuntime(state, needs, machine.View(), English(), log);
 
     EXPECT_EQ(log.text, c.log);
     EXPECT_EQ(log.progress, c.progress);
     EXPECT_EQ(machine.registry.writes, c.writes);
     EXPECT_EQ(machine.processes.started, c.started);
+    EXPECT_EQ(outcome.daemonStart == DaemonStart::Started, !c.started.empty());
     EXPECT_EQ(machine.registry.openKeys, 0);
-    EXPECT_FALSE(state.flags.cspFaulty) << "cleared whatever the outcome";
-    EXPECT_FALSE(state.flags.daemonFaulty) << "cleared whatever the outcome";
-    EXPECT_EQ(state.flags.filesMissing, filesMissing) << "left as the check found it";
+    EXPECT_EQ(state, checked) << "the repair leaves the check's measurement as it was";
 
-    // A second click repeats only the file report.
+    // A second click repeats only the file report, whatever came of the first.
+    const HealthFlags still = AfterRepair(needs);
+    EXPECT_EQ(still, (HealthFlags{.daemonRunning = needs.daemonRunning,
+                                  .filesMissing = needs.filesMissing}));
     machine.registry.writes.clear();
     machine.processes.started.clear();
-    RepairRuntime(state, machine.View(), log);
+    RepairRuntime(state, still, machine.View(), English(), log);
     const std::size_t fileReport = c.log.find("File(s) are not exist!");
     EXPECT_EQ(log.text, fileReport == std::string::npos
                             ? std::string()
@@ -250,13 +254,54 @@ TEST_P(RepairTable, RepairsWhatTheCheckFound) {
 INSTANTIATE_TEST_SUITE_P(Machines, RepairTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Whether the daemon really started is told apart from its section's verdict, which is the
+// registration's alone.
+TEST(RepairRuntime, TellsWhetherTheDaemonStarted) {
+    struct Case {
+        const char* name;
+        void (*arrange)(Machine&);
+        DaemonStart start;
+        RepairStep daemon;
+    };
+    const Case cases[] = {
+        {"started", [](Machine& m) { m.processes.running.clear(); }, DaemonStart::Started,
+         RepairStep::Succeeded},
+        {"start_fails",
+         [](Machine& m) {
+             m.processes.running.clear();
+             m.processes.startFails = true;
+         },
+         DaemonStart::Failed, RepairStep::Succeeded},
+        {"running_wrong_registration",
+         [](Machine& m) { m.registry.SetString(kRunKey, kDaemonValue, "C:\\other.exe"); },
+         DaemonStart::NotNeeded, RepairStep::Succeeded},
+        {"relative_path_refused",
+         [](Machine& m) {
+             m.registry.SetRaw(kCurrentVersionKey, kProgramFilesValue, platform::kRegDword,
+                               {7, 0, 0, 0});
+             m.processes.running.clear();
+         },
+         DaemonStart::Refused, RepairStep::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine = Machine::Healthy();
+        c.arrange(machine);
+        RecordingLog log;
+        const RuntimeState checked = CheckStatus(machine.View(), English(), log);
+        const RepairOutcome outcome =
+            RepairRuntime(checked, checked.Flags(), machine.View(), English(), log);
+        EXPECT_EQ(outcome.daemonStart, c.start);
+        EXPECT_EQ(outcome.daemon, c.daemon);
+    }
+}
+
 TEST(RepairRuntime, BeforeAnyCheckOnlyEmptiesTheLogAndRunsTheProgress) {
-    kestrove::testing::UseEnglishTexts();
     Machine machine;
-    RuntimeState state;
+    const RuntimeState state;
     RecordingLog log;
     log.text = "typed";
-    RepairRuntime(state, machine.View(), log);
+    RepairRuntime(state, state.Flags(), machine.View(), English(), log);
     EXPECT_EQ(log.text, "");
     EXPECT_EQ(log.progress, kNoDaemonProgress);
     EXPECT_TRUE(machine.registry.writes.empty());

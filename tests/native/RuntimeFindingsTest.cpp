@@ -103,27 +103,23 @@ TEST_P(CheckFindingsTable, SayWhyAndAgreeWithTheFlags) {
     EXPECT_TRUE(state.findings.completed);
     EXPECT_EQ(state.findings.csp, c.csp);
     EXPECT_EQ(state.findings.daemon, c.daemon);
-    EXPECT_EQ(state.flags.cspFaulty, c.csp.Any());
-    EXPECT_EQ(state.flags.daemonFaulty, c.daemon.Any());
+    EXPECT_EQ(state.Flags().cspFaulty, c.csp.Any());
+    EXPECT_EQ(state.Flags().daemonFaulty, c.daemon.Any());
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, CheckFindingsTable, ::testing::ValuesIn(kFindings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckFindings, ACheckThatCannotStartIsNotCompleted) {
-    kestrove::testing::UseEnglishTexts();
     Machine machine = Machine::Healthy();
-    RuntimeState state;
-    RecordingLog log;
-    CheckStatus(state, machine.View(), log);
-    ASSERT_TRUE(state.findings.completed);
+    ASSERT_TRUE(MeasureRuntime(machine.View()).findings.completed);
 
-    // The same state checked again on a machine whose CurrentVersion key is unreadable: the
-    // earlier verdict must not survive.
+    // A machine whose CurrentVersion key is unreadable: nothing is known, nothing is faulty.
     machine.registry.unopenable.insert(kCurrentVersionKey);
     machine.processes.running.clear();
-    CheckStatus(state, machine.View(), log);
+    const RuntimeState state = MeasureRuntime(machine.View());
     EXPECT_EQ(state.findings, CheckFindings{});
+    EXPECT_EQ(state.Flags(), HealthFlags{});
 }
 
 struct OutcomeCase {
@@ -170,8 +166,10 @@ using RepairOutcomeTable = kestrove::testing::CheckedMachineTable<OutcomeCase>;
 TEST_P(RepairOutcomeTable, MatchesTheWordsInTheLog) {
     const OutcomeCase& c = GetParam();
     c.afterCheck(machine);
-    const RepairOutcome outcome = RepairRuntime(state, machine.View(), log);
-    EXPECT_EQ(outcome, c.outcome) << log.text;
+    const RepairOutcome outcome =
+        RepairRuntime(state, state.Flags(), machine.View(), kestrove::testing::English(), log);
+    EXPECT_EQ(outcome.csp, c.outcome.csp) << log.text;
+    EXPECT_EQ(outcome.daemon, c.outcome.daemon) << log.text;
     // The log says the same, section by section.
     auto line = [](const char* heading, RepairStep step) {
         return heading + std::string(step == RepairStep::Failed ? "failed!" : "successfully!") +

@@ -14,7 +14,6 @@
 #include "runtime/RuntimeInventory.h"
 #include "runtime/RuntimeMachine.h"
 #include "tests/fakes/FakeMachine.h"
-#include "tests/fakes/FakeSession.h"
 #include "tests/fakes/RecordingViews.h"
 
 namespace kestrove::testing {
@@ -56,11 +55,10 @@ struct Machine {
     }
 };
 
-// The English catalogue: a fresh process instance with no language file to find.
-inline void UseEnglishTexts() {
-    static fakes::FakeSession session;
-    session.executablePath = "C:\\nowhere\\Kestrove.exe";
-    i18n::StringCatalog::ResetInstance(session);
+// The English catalogue: no language file loaded.
+inline const i18n::StringCatalog& English() {
+    static const i18n::StringCatalog english;
+    return english;
 }
 
 // A table of machine states for the check and the repair: each case changes a healthy machine
@@ -69,9 +67,8 @@ template <typename Case>
 class CheckedMachineTable : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
-        UseEnglishTexts();
         this->GetParam().arrange(machine);
-        runtime::CheckStatus(state, machine.View(), log);
+        state = runtime::CheckStatus(machine.View(), English(), log);
     }
     Machine machine = Machine::Healthy();
     runtime::RuntimeState state;

@@ -33,7 +33,6 @@ class SimulatorToken : public ::testing::Test {
         files.systemDirectory = (dir / "system32").string();
         ::setenv("KESTROVE_P11SIM_CONFIG", (dir / "p11sim.conf").c_str(), 1);
         ::setenv("KESTROVE_P11SIM_STATE", (dir / "p11sim.state").c_str(), 1);
-        kestrove::testing::UseEnglishTexts();
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -61,7 +60,7 @@ TEST_F(SimulatorToken, TheWholeRequestReachesTheModule) {
     prompts.pin = "Pr1v4te!";
     {
         TokenModule module(libraries, files);
-        InitializeToken(module, prompts, "Ostermere");
+        InitializeToken(module, prompts, kestrove::testing::English(), "Ostermere");
         EXPECT_EQ(log.back(), "Information: Token is initialized successfully!");
         module.Release();
     }
@@ -92,7 +91,7 @@ TEST_F(SimulatorToken, FailuresOfTheRealModuleReachTheUser) {
         Configure(config);
         log.clear();
         TokenModule module(libraries, files);
-        InitializeToken(module, prompts, "Ostermere");
+        InitializeToken(module, prompts, kestrove::testing::English(), "Ostermere");
         ASSERT_FALSE(log.empty()) << config;
         EXPECT_EQ(log.back(), message) << config;
         module.Release();

@@ -68,7 +68,6 @@ class SoftHsmToken : public ::testing::Test {
         // The adapter takes the vendor's file name in the scratch system directory.
         fs::create_symlink(KESTROVE_P11ADAPTER, dir / "system32" / kModuleFileName);
         files.systemDirectory = (dir / "system32").string();
-        kestrove::testing::UseEnglishTexts();
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -120,7 +119,7 @@ class SoftHsmToken : public ::testing::Test {
         prompts.pin = pin;
         platform::DlopenLibraries libraries;
         TokenModule module(libraries, files);
-        InitializeToken(module, prompts, "Ostermere");
+        InitializeToken(module, prompts, kestrove::testing::English(), "Ostermere");
         usedSlot = module.Slots().empty() ? 0 : module.Slots().front();
         module.Release();  // Exit: C_Finalize, so the next run reads its own configuration
         return log;

@@ -15,9 +15,28 @@ namespace kestrove::app {
 namespace {
 
 using fakes::FakeSession;
+using platform::Elevation;
 using platform::MutexOutcome;
 
 using fakes::RecordingShell;
+
+// A session, registry, catalogue and shell for one start-up; tests arrange the session first.
+struct Startup {
+    FakeSession session;
+    fakes::FakeRegistry registry;
+    i18n::StringCatalog catalog{session};
+    RecordingShell shell;
+
+    StartupEnding Run() { return ToolApp(session, registry, catalog, shell).Run(); }
+    void SelectLanguage() { app::SelectLanguage(session, registry, catalog); }
+    // The language file start-up tried to open, or "" when it tried none.
+    std::string LanguageFileOpened() const {
+        for (const std::string& call : session.calls) {
+            if (call.rfind("OpenForReading ", 0) == 0) return call.substr(15);
+        }
+        return "";
+    }
+};
 
 struct StartupCase {
     const char* name;
@@ -31,45 +50,39 @@ void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
 
 const StartupCase kCases[] = {
     {"elevated_vista", [](FakeSession&) {}, StartupEnding::DialogClosed, false},
-    {"unelevated_vista_relaunches", [](FakeSession& s) { s.tokenElevation = 0; },
+    {"unelevated_vista_relaunches", [](FakeSession& s) { s.elevation = Elevation::NotElevated; },
      StartupEnding::RelaunchedElevated, true},
     {"refused_relaunch_still_ends",
      [](FakeSession& s) {
-         s.tokenElevation = 0;
+         s.elevation = Elevation::NotElevated;
          s.relaunchSucceeds = false;
      },
      StartupEnding::RelaunchedElevated, true},
     {"unelevated_without_whole_path_ends_without_starting_anything",
      [](FakeSession& s) {
-         s.tokenElevation = 0;
+         s.elevation = Elevation::NotElevated;
          s.executablePath.reset();
      },
      StartupEnding::RelaunchedElevated, false},
     {"pre_vista_unelevated_runs",
      [](FakeSession& s) {
          s.version = {2, 5};
-         s.tokenElevation = 0;
+         s.elevation = Elevation::NotElevated;
      },
      StartupEnding::DialogClosed, false},
     {"non_nt_platform_runs",
      [](FakeSession& s) {
          s.version = {1, 6};
-         s.tokenElevation = 0;
+         s.elevation = Elevation::NotElevated;
      },
      StartupEnding::DialogClosed, false},
     {"version_query_failing_runs",
      [](FakeSession& s) {
          s.versionSucceeds = false;
-         s.tokenElevation = 0;
+         s.elevation = Elevation::NotElevated;
      },
      StartupEnding::DialogClosed, false},
-    {"token_not_opened_runs_unelevated", [](FakeSession& s) { s.tokenOpens = false; },
-     StartupEnding::DialogClosed, false},
-    {"token_not_read_runs_unelevated",
-     [](FakeSession& s) {
-         s.tokenReads = false;
-         s.tokenElevation = 0;
-     },
+    {"elevation_unknown_runs", [](FakeSession& s) { s.elevation = Elevation::Unknown; },
      StartupEnding::DialogClosed, false},
     {"registration_failure", [](FakeSession& s) { s.registeredMessage = 0; },
      StartupEnding::RegistrationFailed, false},
@@ -81,18 +94,16 @@ const StartupCase kCases[] = {
 
 class StartupEndings : public ::testing::TestWithParam<StartupCase> {};
 
-TEST_P(StartupEndings, EndAsExpectedAndAlwaysReportDoNotRun) {
+TEST_P(StartupEndings, EndAsExpected) {
     const StartupCase& c = GetParam();
-    FakeSession session;
-    fakes::FakeRegistry registry;
-    c.arrange(session);
-    i18n::StringCatalog::ResetInstance(session);
-    RecordingShell shell;
-    ToolApp app(session, registry, shell);
+    Startup startup;
+    const FakeSession& session = startup.session;
+    const RecordingShell& shell = startup.shell;
+    c.arrange(startup.session);
+    ToolApp app(startup.session, startup.registry, startup.catalog, startup.shell);
 
     EXPECT_EQ(app.Run(), c.ending);
     EXPECT_EQ(session.Called("ShellExecuteRunas"), c.relaunched);
-    EXPECT_EQ(session.openTokens, 0) << "every opened token is closed";
     EXPECT_EQ(shell.dialogs, c.ending == StartupEnding::DialogClosed ? 1 : 0);
 
     switch (c.ending) {
@@ -100,58 +111,51 @@ TEST_P(StartupEndings, EndAsExpectedAndAlwaysReportDoNotRun) {
             // A relaunching process reaches neither the language, the instance test nor a window.
             EXPECT_FALSE(session.Called("RegisterMessage"));
             EXPECT_FALSE(session.Called("CreateNamedMutex"));
-            EXPECT_FALSE(i18n::StringCatalog::Instance().LoadAttempted());
+            EXPECT_FALSE(session.Called("OpenForReading"));
             break;
         case StartupEnding::RegistrationFailed:
             EXPECT_EQ(shell.errors, std::vector<std::string>{"Can not initialize!"});
             EXPECT_FALSE(session.Called("CreateNamedMutex"));
             break;
         case StartupEnding::SecondInstance:
-            EXPECT_TRUE(session.Called("PostBroadcast 49443 1 0"));
+            EXPECT_TRUE(session.Called("BroadcastActivation 49443"));
             EXPECT_TRUE(shell.errors.empty());
             break;
         case StartupEnding::DialogClosed:
             EXPECT_EQ(shell.dialogMessage, 0xC123u);
             EXPECT_EQ(app.activationMessage, 0xC123u);
-            EXPECT_FALSE(session.Called("PostBroadcast"));
+            EXPECT_FALSE(session.Called("BroadcastActivation"));
             EXPECT_TRUE(shell.errors.empty());
             break;
     }
-
-    ToolApp again(session, registry, shell);
-    EXPECT_FALSE(again.InitInstance());
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, StartupEndings, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Startup, RelaunchPassesTheOwnPathAndNoParameters) {
-    FakeSession session;
-    fakes::FakeRegistry registry;
-    session.tokenElevation = 0;
-    session.executablePath = "C:\\Program Files\\Tool\\Kestrove.exe";
-    i18n::StringCatalog::ResetInstance(session);
-    RecordingShell shell;
-    ToolApp(session, registry, shell).Run();
-    EXPECT_TRUE(session.Called("ShellExecuteRunas C:\\Program Files\\Tool\\Kestrove.exe (null)"));
+    Startup startup;
+    startup.session.elevation = Elevation::NotElevated;
+    startup.session.executablePath = "C:\\Program Files\\Tool\\Kestrove.exe";
+    startup.Run();
+    EXPECT_TRUE(
+        startup.session.Called("ShellExecuteRunas C:\\Program Files\\Tool\\Kestrove.exe (null)"));
 }
 
 // Only the order of the steps matters: elevation is settled before anything else, the
 // language before the single-instance test, and the activation message exists before the
 // mutex can make this process the one that receives it.
 TEST(Startup, RunsItsStepsInOrder) {
-    FakeSession session;
-    fakes::FakeRegistry registry;
-    i18n::StringCatalog::ResetInstance(session);
-    RecordingShell shell;
-    ToolApp(session, registry, shell).Run();
+    Startup startup;
+    startup.Run();
+    const std::vector<std::string>& calls = startup.session.calls;
     const auto at = [&](const std::string& call) {
-        const auto found = std::find(session.calls.begin(), session.calls.end(), call);
-        EXPECT_NE(found, session.calls.end()) << call << " was not called";
-        return found - session.calls.begin();
+        const auto found = std::find(calls.begin(), calls.end(), call);
+        EXPECT_NE(found, calls.end()) << call << " was not called";
+        return found - calls.begin();
     };
-    const auto elevation = at("ReadTokenElevation");
-    const auto language = std::min(at("UserDefaultLangId"), at("ExecutablePathUtf8"));
+    const auto elevation = at("QueryElevation");
+    const auto language = std::min(at("UserLanguage"), at("ExecutablePathUtf8"));
     const auto message = at("RegisterMessage tarn_tool_single_instance_msgid");
     const auto mutex = at("CreateNamedMutex tarn_tool_single_instance_msgid");
     EXPECT_LT(at("GetVersion"), elevation);
@@ -161,46 +165,50 @@ TEST(Startup, RunsItsStepsInOrder) {
 }
 
 TEST(Startup, SelectsTheUserLanguageAndTheLangFolderBesideTheProgram) {
-    FakeSession session;
-    fakes::FakeRegistry registry;
-    session.userLangId = 2052;
+    Startup startup;
+    startup.session.userLangId = 2052;
     // Installed under a folder outside the ANSI code page, which the ANSI call spells "?":
     // the folder comes from the wide-character call.
-    session.executablePath = "C:\\Program Files\\?? ??\\Kestrove.exe";
-    session.executablePathUtf8 = "C:\\Program Files\\银行 工具\\Kestrove.exe";
-    i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(session);
-    RecordingShell shell;
-    ToolApp(session, registry, shell).SelectLanguage();
-    EXPECT_EQ(catalog.LanguageId(), 2052);
-    EXPECT_EQ(catalog.BaseName(), "Kestrove");
-    EXPECT_EQ(catalog.LanguageFolder(), "C:\\Program Files\\银行 工具\\lang\\");
+    startup.session.executablePath = "C:\\Program Files\\?? ??\\Kestrove.exe";
+    startup.session.executablePathUtf8 = "C:\\Program Files\\银行 工具\\Kestrove.exe";
+    startup.SelectLanguage();
+    EXPECT_EQ(startup.LanguageFileOpened(),
+              "C:\\Program Files\\银行 工具\\lang\\Kestrove_2052.lng");
 }
 
-struct ElevationCase {
-    bool opens, reads;
-    std::uint32_t value;
-    std::int32_t result;
-    std::uint32_t flag;  // what the flag holds afterwards, starting from 7
-};
+TEST(Startup, WithoutAWholeExecutablePathNoLanguageFileIsOpened) {
+    Startup startup;
+    startup.session.executablePath.reset();
+    startup.SelectLanguage();
+    EXPECT_EQ(startup.LanguageFileOpened(), "");
+    EXPECT_FALSE(startup.catalog.Loaded());
+}
 
-TEST(Startup, QueryElevationResultsAndFlag) {
-    const ElevationCase cases[] = {
-        {true, true, 1, kSOk, 1},    {true, true, 0, kSFalse, 0}, {true, true, 42, kSOk, 1},
-        {false, true, 1, kEFail, 7}, {true, false, 1, kEFail, 7},
+// Whether a process lacks the rights: only a Vista or later system that says "not elevated".
+TEST(Startup, LacksAdministratorRightsOnlyWhenVistaSaysNotElevated) {
+    struct Case {
+        platform::OsVersion version;
+        bool versionRead;
+        Elevation elevation;
+        bool lacks;
     };
-    for (const ElevationCase& c : cases) {
+    const Case cases[] = {
+        {{2, 6}, true, Elevation::Elevated, false},
+        {{2, 6}, true, Elevation::NotElevated, true},
+        {{2, 6}, true, Elevation::Unknown, false},
+        {{2, 10}, true, Elevation::NotElevated, true},
+        {{2, 5}, true, Elevation::NotElevated, false},
+        {{1, 6}, true, Elevation::NotElevated, false},
+        {{2, 6}, false, Elevation::NotElevated, false},
+    };
+    for (const Case& c : cases) {
         FakeSession session;
-        fakes::FakeRegistry registry;
-        session.tokenOpens = c.opens;
-        session.tokenReads = c.reads;
-        session.tokenElevation = c.value;
-        RecordingShell shell;
-        ToolApp app(session, registry, shell);
-        std::uint32_t flag = 7;
-        EXPECT_EQ(app.QueryElevation(&flag), c.result);
-        EXPECT_EQ(flag, c.flag);
-        EXPECT_EQ(session.openTokens, 0);
-        EXPECT_EQ(app.QueryElevation(nullptr), c.result) << "the flag is optional";
+        session.version = c.version;
+        session.versionSucceeds = c.versionRead;
+        session.elevation = c.elevation;
+        EXPECT_EQ(LacksAdministratorRights(session), c.lacks)
+            << c.version.platformId << "." << c.version.major << " read " << c.versionRead
+            << " elevation " << static_cast<int>(c.elevation);
     }
 }
 
@@ -219,7 +227,7 @@ struct SelectionCase {
     bool keyExists;
     std::uint32_t type;
     std::vector<std::uint8_t> data;
-    std::int32_t expected;  // the identifier handed to the catalogue
+    std::int32_t expected;  // the identifier of the language file opened
 };
 
 std::vector<std::uint8_t> Text(const std::string& text) {
@@ -254,15 +262,14 @@ class LanguageSelection : public ::testing::TestWithParam<SelectionCase> {};
 
 TEST_P(LanguageSelection, PicksTheIdentifier) {
     const SelectionCase& c = GetParam();
-    FakeSession session;
-    session.userLangId = 2052;
-    fakes::FakeRegistry registry;
+    Startup startup;
+    startup.session.userLangId = 2052;
+    fakes::FakeRegistry& registry = startup.registry;
     if (c.keyExists) registry.AddKey(kLanguageKey);
     if (c.type != 0) registry.SetRaw(kLanguageKey, kLanguageIdValue, c.type, c.data);
-    i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(session);
-    RecordingShell shell;
-    ToolApp(session, registry, shell).SelectLanguage();
-    EXPECT_EQ(catalog.LanguageId(), c.expected);
+    startup.SelectLanguage();
+    EXPECT_EQ(startup.LanguageFileOpened(),
+              i18n::LanguageFilePath("C:\\Tools\\lang", "Kestrove", c.expected));
     EXPECT_EQ(registry.openKeys, 0);
 }
 
@@ -270,16 +277,11 @@ INSTANTIATE_TEST_SUITE_P(Registry, LanguageSelection, ::testing::ValuesIn(kSelec
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LanguageSelection, NegativeIdentifierNamesTheFileUnsigned) {
-    FakeSession session;
-    session.executablePath = "C:\\Tools\\Renamed.exe";
-    fakes::FakeRegistry registry;
-    registry.SetString(kLanguageKey, kLanguageIdValue, "-5");
-    i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(session);
-    RecordingShell shell;
-    ToolApp(session, registry, shell).SelectLanguage();
-    EXPECT_EQ(
-        i18n::LanguageFilePath(catalog.LanguageFolder(), catalog.BaseName(), catalog.LanguageId()),
-        "C:\\Tools\\lang\\Kestrove_4294967291.lng");
+    Startup startup;
+    startup.session.executablePath = "C:\\Tools\\Renamed.exe";
+    startup.registry.SetString(kLanguageKey, kLanguageIdValue, "-5");
+    startup.SelectLanguage();
+    EXPECT_EQ(startup.LanguageFileOpened(), "C:\\Tools\\lang\\Kestrove_4294967291.lng");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The catalogue: one lazy load, the file's texts where it has them, the caller's default
-// everywhere else, and defaults again after teardown.
+// The catalogue: the file's texts where it has them, the caller's default everywhere else,
+// and nothing of a file that is not a usable language file.
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,23 @@ namespace {
 using StringCatalogTest = kestrove::testing::CatalogFixture;
 using kestrove::testing::kSettings;
 
-TEST_F(StringCatalogTest, WithoutAFileReturnsDefaultsAndNeverRetries) {
-    UseFolder(1033);
-    EXPECT_EQ(catalog->GetString(10000, "Can not initialize!"), "Can not initialize!");
-    EXPECT_EQ(catalog->Find(10000), std::nullopt);
-    EXPECT_TRUE(catalog->LoadAttempted());
-    EXPECT_FALSE(catalog->Loaded());
-    // A file that appears later is not read: the load happens once per process.
+TEST_F(StringCatalogTest, WithoutAFileReturnsDefaults) {
+    EXPECT_FALSE(UseFolder(1033));
+    EXPECT_EQ(catalog.GetString(10000, "Can not initialize!"), "Can not initialize!");
+    EXPECT_EQ(catalog.Find(10000), std::nullopt);
+    EXPECT_FALSE(catalog.Loaded());
+    EXPECT_TRUE(session.Called("OpenForReading " + folder + "\\Kestrove_1033.lng"))
+        << "the file is opened through the session";
+    // A file that appears later is not read: the language is loaded when it is chosen.
     WriteLanguageFile(1033, std::string(kSettings) + "[strings]\n10000=Later\n");
-    EXPECT_EQ(catalog->GetString(10000, "Can not initialize!"), "Can not initialize!");
+    EXPECT_EQ(catalog.GetString(10000, "Can not initialize!"), "Can not initialize!");
+}
+
+TEST_F(StringCatalogTest, ACatalogueNobodyLoadedSpeaksEnglish) {
+    const StringCatalog english;
+    EXPECT_EQ(english.GetString(text::CheckFiles), "Check files: ");
+    EXPECT_EQ(english.Find(text::CheckFiles.id), std::nullopt);
+    EXPECT_FALSE(english.Loaded());
 }
 
 TEST_F(StringCatalogTest, LoadedFileDecidesEachText) {
@@ -32,28 +40,25 @@ TEST_F(StringCatalogTest, LoadedFileDecidesEachText) {
                                 "10002=DEFAULT_F94174A7C1D94A0E9D57739193CF18CC\n"
                                 "012015=leading zero\n"
                                 "-5=negative\n");
-    UseFolder(2052);
-    EXPECT_EQ(catalog->GetString(10000, "d"), "Hello");
-    EXPECT_TRUE(catalog->Loaded());
-    EXPECT_EQ(catalog->GetString(10001, "d"), "") << "an empty value empties the text";
-    EXPECT_EQ(catalog->GetString(10002, "d"), "d") << "the no-value marker counts as absent";
-    EXPECT_EQ(catalog->GetString(12015, "d"), "d") << "keys are exact %d texts";
-    EXPECT_EQ(catalog->GetString(-5, "d"), "negative");
-    EXPECT_EQ(catalog->GetString(4242, "d"), "d") << "absent identifier";
+    ASSERT_TRUE(UseFolder(2052));
+    EXPECT_EQ(catalog.GetString(10000, "d"), "Hello");
+    EXPECT_TRUE(catalog.Loaded());
+    EXPECT_EQ(catalog.GetString(10001, "d"), "") << "an empty value empties the text";
+    EXPECT_EQ(catalog.GetString(10002, "d"), "d") << "the no-value marker counts as absent";
+    EXPECT_EQ(catalog.GetString(12015, "d"), "d") << "keys are exact %d texts";
+    EXPECT_EQ(catalog.GetString(-5, "d"), "negative");
+    EXPECT_EQ(catalog.GetString(4242, "d"), "d") << "absent identifier";
     // Without a default: an empty value is a text, an absent one (or the marker) is none.
-    EXPECT_EQ(catalog->Find(10001), std::optional<std::string>(""));
-    EXPECT_EQ(catalog->Find(10002), std::nullopt);
-    EXPECT_EQ(catalog->Find(4242), std::nullopt);
-    EXPECT_EQ(catalog->LanguageId(), 1252) << "the loaded file's code page";
-    EXPECT_EQ(catalog->LanguageName(), "Test");
+    EXPECT_EQ(catalog.Find(10001), std::optional<std::string>(""));
+    EXPECT_EQ(catalog.Find(10002), std::nullopt);
+    EXPECT_EQ(catalog.Find(4242), std::nullopt);
 }
 
 TEST_F(StringCatalogTest, TableTextTakesTheFileTextOfItsKeyOrItsEnglish) {
     WriteLanguageFile(1031, std::string(kSettings) + "[strings]\n11999=Dateien: \n");
-    UseFolder(1031);
-    EXPECT_EQ(catalog->GetString(text::CheckFiles), "Dateien: ");
-    EXPECT_EQ(catalog->GetString(text::CheckCsp), "Check CSP: ") << "no entry in the file";
-    EXPECT_EQ(GetString(text::RepairItem), "Repair %s, ") << "the process instance";
+    ASSERT_TRUE(UseFolder(1031));
+    EXPECT_EQ(catalog.GetString(text::CheckFiles), "Dateien: ");
+    EXPECT_EQ(catalog.GetString(text::CheckCsp), "Check CSP: ") << "no entry in the file";
 }
 
 TEST_F(StringCatalogTest, UnusableFilesLeaveEveryTextAtItsDefault) {
@@ -65,13 +70,10 @@ TEST_F(StringCatalogTest, UnusableFilesLeaveEveryTextAtItsDefault) {
         std::string(kSettings) + "[strings]\n10000=x\n10000=y\n",     // duplicate key
     };
     for (const std::string& content : unusable) {
-        catalog = &StringCatalog::ResetInstance(session);
         WriteLanguageFile(1041, content);
-        UseFolder(1041);
-        EXPECT_EQ(catalog->GetString(10000, "d"), "d") << content;
-        EXPECT_FALSE(catalog->Loaded());
-        EXPECT_EQ(catalog->LanguageId(), 1033);
-        EXPECT_EQ(catalog->LanguageName(), "English");
+        EXPECT_FALSE(UseFolder(1041)) << content;
+        EXPECT_EQ(catalog.GetString(10000, "d"), "d") << content;
+        EXPECT_FALSE(catalog.Loaded());
     }
 }
 
@@ -79,66 +81,21 @@ TEST_F(StringCatalogTest, CodePageWithoutDigitsIsUsableAsZero) {
     WriteLanguageFile(1041,
                       "[settings]\r\nCodePage=abc\r\nLanguage=Nihongo\r\n"
                       "[strings]\r\n10000=Konnichiwa\\n\r\n");
-    UseFolder(1041);
-    EXPECT_EQ(catalog->GetString(10000, "d"), "Konnichiwa\n");
-    EXPECT_TRUE(catalog->Loaded());
-    EXPECT_EQ(catalog->LanguageId(), 0);
-    EXPECT_EQ(catalog->LanguageName(), "Nihongo");
-    EXPECT_EQ(catalog->FontFace(), "Tahoma");
-    EXPECT_EQ(catalog->FontHeight(), 8);
+    EXPECT_TRUE(UseFolder(1041));
+    EXPECT_EQ(catalog.GetString(10000, "d"), "Konnichiwa\n");
 }
 
-TEST_F(StringCatalogTest, LanguageIdOnlyCountsBeforeTheFirstLookup) {
+TEST_F(StringCatalogTest, ALaterLoadReplacesTheEarlierLanguageWhollyEvenWhenItFails) {
     WriteLanguageFile(1041, std::string(kSettings) + "[strings]\n10000=Japanese\n");
-    UseFolder(1033);
-    EXPECT_EQ(catalog->GetString(10000, "d"), "d");
-    catalog->SetLanguageId(1041);
-    EXPECT_EQ(catalog->GetString(10000, "d"), "d");
-
-    catalog = &StringCatalog::ResetInstance(session);
-    UseFolder(1033);
-    catalog->SetLanguageId(1041);
-    EXPECT_EQ(catalog->GetString(10000, "d"), "Japanese");
+    ASSERT_TRUE(UseFolder(1041));
+    EXPECT_EQ(catalog.GetString(10000, "d"), "Japanese");
+    EXPECT_FALSE(UseFolder(1033)) << "no such file";
+    EXPECT_EQ(catalog.GetString(10000, "d"), "d") << "nothing of the earlier language is left";
 }
 
-TEST_F(StringCatalogTest, TeardownReturnsDefaultsAndNeverLoads) {
-    WriteLanguageFile(1033, std::string(kSettings) + "[strings]\n10000=Hello\n");
-    UseFolder(1033);
-    EXPECT_EQ(catalog->GetString(10000, "d"), "Hello");
-    catalog->TearDown();
-    EXPECT_EQ(catalog->GetString(10000, "d"), "d");
-
-    catalog = &StringCatalog::ResetInstance(session);
-    UseFolder(1033);
-    catalog->TearDown();
-    EXPECT_EQ(catalog->GetString(10000, "d"), "d");
-    EXPECT_FALSE(catalog->Loaded());
-}
-
-TEST_F(StringCatalogTest, UnsetFolderAndNameComeFromTheExecutable) {
-    session.executablePath = "C:\\???\\Tool.beta.exe";  // the ANSI call has no say here
-    session.executablePathUtf8 = "C:\\App\\Tool.beta.exe";
-    session.userLangId = 2052;
-    EXPECT_EQ(catalog->GetString(1, "d"), "d");
-    EXPECT_EQ(catalog->LanguageFolder(), "C:\\App");
-    EXPECT_EQ(catalog->BaseName(), "Tool.beta");
-    EXPECT_EQ(LanguageFilePath("C:\\App", "Tool.beta", 2052), "C:\\App\\Tool.beta_2052.lng");
-    EXPECT_EQ(std::count(session.calls.begin(), session.calls.end(), "ExecutablePathUtf8"), 1);
-    EXPECT_EQ(catalog->GetString(2, "e"), "e");
-    EXPECT_EQ(std::count(session.calls.begin(), session.calls.end(), "ExecutablePathUtf8"), 1)
-        << "the load runs once";
-}
-
-TEST_F(StringCatalogTest, UnusableExecutablePathMeansDefaults) {
-    for (std::optional<std::string> path :
-         {std::optional<std::string>(), std::optional<std::string>(""),
-          std::optional<std::string>("Kestrove.exe")}) {
-        session.executablePath = path;
-        catalog = &StringCatalog::ResetInstance(session);
-        EXPECT_EQ(catalog->GetString(10000, "Can not initialize!"), "Can not initialize!");
-        EXPECT_TRUE(catalog->LoadAttempted());
-        EXPECT_FALSE(catalog->Loaded());
-    }
+TEST_F(StringCatalogTest, EmptyFolderOpensNothing) {
+    EXPECT_FALSE(catalog.Load("", 1033));
+    EXPECT_FALSE(session.Called("OpenForReading"));
 }
 
 TEST(LanguageFilePath, ComposesFolderNameAndUnsignedIdentifier) {
@@ -148,6 +105,13 @@ TEST(LanguageFilePath, ComposesFolderNameAndUnsignedIdentifier) {
               "C:\\Tools\\lang\\Kestrove_4294967291.lng");
     EXPECT_EQ(FormatKey(12015), "12015");
     EXPECT_EQ(FormatKey(-7), "-7");
+}
+
+// One rule for every program: the folder lang beside the executable.
+TEST(LanguageFolderBeside, IsTheLangFolderBesideTheExecutable) {
+    EXPECT_EQ(LanguageFolderBeside("C:\\Tools\\Kestrove.exe"), "C:\\Tools\\lang\\");
+    EXPECT_EQ(LanguageFolderBeside("C:\\银行\\kestrove-check.exe"), "C:\\银行\\lang\\");
+    EXPECT_EQ(LanguageFolderBeside("C:\\Kestrove.exe"), "C:\\lang\\");
 }
 
 }  // namespace

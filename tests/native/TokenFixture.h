@@ -20,7 +20,6 @@ inline const std::string kModulePath = "C:\\WINDOWS\\system32\\tarnp11v211.dll";
 class TokenFixture : public ::testing::Test {
   public:
     void SetUp() override {
-        UseEnglishTexts();
         token.log = &log;
         libraries.present = {kModulePath};
     }

@@ -61,7 +61,7 @@ const BindCase kBinds[] = {
 TEST_P(BindOutcomes, ShowsItsFailureOrBecomesReady) {
     const BindCase& c = GetParam();
     c.arrange(*this);
-    const bool ready = module.Bind(prompts);
+    const bool ready = module.Bind(prompts, kestrove::testing::English());
     EXPECT_EQ(log, c.log);
     EXPECT_EQ(ready, c.log.back().rfind("Error", 0) != 0);
     EXPECT_EQ(module.Ready(), ready);
@@ -71,20 +71,20 @@ INSTANTIATE_TEST_SUITE_P(Token, BindOutcomes, ::testing::ValuesIn(kBinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TokenFixture, ReadyBindingIsReusedWithoutAnyCall) {
-    ASSERT_TRUE(module.Bind(prompts));
+    ASSERT_TRUE(module.Bind(prompts, kestrove::testing::English()));
     log.clear();
-    EXPECT_TRUE(module.Bind(prompts));
-    EXPECT_TRUE(module.Bind(prompts));
+    EXPECT_TRUE(module.Bind(prompts, kestrove::testing::English()));
+    EXPECT_TRUE(module.Bind(prompts, kestrove::testing::English()));
     EXPECT_TRUE(log.empty()) << log.front();
 }
 
 TEST_F(TokenFixture, FailedBindIsRepeatedFromTheLoadAndDropsWhatItLeft) {
     token.initializeResult = CKR_GENERAL_ERROR;
-    EXPECT_FALSE(module.Bind(prompts));
+    EXPECT_FALSE(module.Bind(prompts, kestrove::testing::English()));
     EXPECT_EQ(libraries.loaded, 1) << "the failed attempt's handle is still held";
     token.initializeResult = CKR_OK;
     log.clear();
-    EXPECT_TRUE(module.Bind(prompts));
+    EXPECT_TRUE(module.Bind(prompts, kestrove::testing::English()));
     EXPECT_EQ(log.front(), "Unload") << "the old handle goes before the new load";
     EXPECT_EQ(log.at(1), "Load " + kModulePath);
     EXPECT_EQ(libraries.loaded, 1);
@@ -92,21 +92,21 @@ TEST_F(TokenFixture, FailedBindIsRepeatedFromTheLoadAndDropsWhatItLeft) {
 
 TEST_F(TokenFixture, ModulePutInPlaceAfterAMissingOneIsBound) {
     libraries.present.clear();
-    EXPECT_FALSE(module.Bind(prompts));
+    EXPECT_FALSE(module.Bind(prompts, kestrove::testing::English()));
     libraries.present = {kModulePath};
-    EXPECT_TRUE(module.Bind(prompts));
+    EXPECT_TRUE(module.Bind(prompts, kestrove::testing::English()));
 }
 
 TEST_F(TokenFixture, ReleaseFinalisesThenUnloadsOnlyWhenReady) {
     module.Release();
     token.initializeResult = CKR_GENERAL_ERROR;
-    EXPECT_FALSE(module.Bind(prompts));
+    EXPECT_FALSE(module.Bind(prompts, kestrove::testing::English()));
     log.clear();
     module.Release();
     EXPECT_TRUE(log.empty()) << "no C_Finalize and no unload without a ready binding";
 
     token.initializeResult = CKR_OK;
-    ASSERT_TRUE(module.Bind(prompts));
+    ASSERT_TRUE(module.Bind(prompts, kestrove::testing::English()));
     module.Slots() = {1, 2};
     log.clear();
     module.Release();
@@ -120,7 +120,6 @@ TEST_F(TokenFixture, ReleaseFinalisesThenUnloadsOnlyWhenReady) {
 // Closing the main dialog any other way than Exit leaves an initialised module loaded: only
 // Exit finalises it, and unloading it unfinalised could pull code from under its threads.
 TEST(TokenModuleEnd, ReadyModuleStaysLoadedFailedOneIsUnloaded) {
-    kestrove::testing::UseEnglishTexts();
     std::vector<std::string> log;
     fakes::FakeToken token;
     token.log = &log;
@@ -130,7 +129,7 @@ TEST(TokenModuleEnd, ReadyModuleStaysLoadedFailedOneIsUnloaded) {
     fakes::FakePrompts prompts(log);
     {
         TokenModule module(libraries, files);
-        ASSERT_TRUE(module.Bind(prompts));
+        ASSERT_TRUE(module.Bind(prompts, kestrove::testing::English()));
     }
     EXPECT_EQ(libraries.loaded, 1);
     EXPECT_EQ(log.back(), "C_Initialize null") << "no C_Finalize, no unload";
@@ -138,7 +137,7 @@ TEST(TokenModuleEnd, ReadyModuleStaysLoadedFailedOneIsUnloaded) {
     token.initializeResult = CKR_GENERAL_ERROR;
     {
         TokenModule module(libraries, files);
-        EXPECT_FALSE(module.Bind(prompts));
+        EXPECT_FALSE(module.Bind(prompts, kestrove::testing::English()));
     }
     EXPECT_EQ(libraries.loaded, 1) << "the failed binding's module was unloaded";
 }

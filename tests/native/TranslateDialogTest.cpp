@@ -98,12 +98,11 @@ TEST_P(TranslateDialogCases, WritesOnlyTheTextsTheFileGives) {
                           std::string(kestrove::testing::kSettings) + "[strings]\n" + *c.strings);
     }
     UseFolder(1033);
-    TranslateDialog(*catalog, windows, dialog, 102);
+    TranslateDialog(catalog, windows, dialog, 102);
     EXPECT_EQ(NamesSet(), c.set);
     std::map<std::string, std::string> expected = kTemplateTexts;
     for (const auto& [name, text] : c.changed) expected[name] = text;
     EXPECT_EQ(Texts(), expected);
-    EXPECT_TRUE(catalog->LoadAttempted());
 }
 
 INSTANTIATE_TEST_SUITE_P(TranslateDialog, TranslateDialogCases, ::testing::ValuesIn(kCases),
@@ -113,18 +112,18 @@ TEST_F(TranslateDialogTest, LongTextsWithoutAnEntryStayWhole) {
     UseFolder(1033);
     windows.SetText(named["exit"], std::string(300, 'x'));
     windows.textsSet.clear();
-    TranslateDialog(*catalog, windows, dialog, 102);
+    TranslateDialog(catalog, windows, dialog, 102);
     EXPECT_EQ(windows.At(named["exit"]).text, std::string(300, 'x'));
     EXPECT_TRUE(windows.textsSet.empty());
 }
 
-TEST_F(TranslateDialogTest, NullOrStaleWindowDoesNothingNotEvenTheLoad) {
-    UseFolder(1033);
-    TranslateDialog(*catalog, windows, 0, 102);
+TEST_F(TranslateDialogTest, NullOrStaleWindowDoesNothing) {
+    WriteLanguageFile(1033, std::string(kestrove::testing::kSettings) + "[strings]\n102=x\n");
+    ASSERT_TRUE(UseFolder(1033));
+    TranslateDialog(catalog, windows, 0, 102);
     windows.Destroy(dialog);
-    TranslateDialog(*catalog, windows, dialog, 102);
+    TranslateDialog(catalog, windows, dialog, 102);
     EXPECT_TRUE(windows.textsSet.empty());
-    EXPECT_FALSE(catalog->LoadAttempted());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// In-process Win32 tests that show dialogs: a fresh process catalogue on the real session,
-// looking for language 1033 in a scratch folder of its own, so each test decides whether
-// there is a language file and what it says.
+// In-process Win32 tests that show dialogs: a catalogue of their own on the real session,
+// loading language 1033 from a scratch folder of its own, so each test decides whether there
+// is a language file and what it says.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -23,32 +23,32 @@ inline platform::Win32Machine& TestMachine() {
 class CatalogFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        catalog = &i18n::StringCatalog::ResetInstance(TestMachine().View().session);
         char temp[MAX_PATH] = {};
         GetTempPathA(sizeof(temp), temp);
         folder = std::string(temp) + "kestrove-lang-" + std::to_string(GetCurrentProcessId());
         CreateDirectoryA(folder.c_str(), nullptr);
-        catalog->SetLanguageFolder(folder);
-        catalog->SetBaseName("Kestrove");
-        catalog->SetLanguageId(1033);
+        DeleteFileA((folder + "\\Kestrove_1033.lng").c_str());
+        catalog.Load(folder, 1033);
     }
     void TearDown() override {
         DeleteFileA((folder + "\\Kestrove_1033.lng").c_str());
         RemoveDirectoryA(folder.c_str());
     }
-    // The [strings] section of the language file, lines ending in "\r\n".
+    // The [strings] section of the language file, lines ending in "\r\n"; the catalogue is
+    // loaded from it afresh.
     void WriteLanguageFile(const std::string& strings) {
         std::ofstream(folder + "\\Kestrove_1033.lng", std::ios::binary)
             << "[settings]\r\nCodePage=1252\r\nLanguage=English\r\n[strings]\r\n"
             << strings;
+        catalog.Load(folder, 1033);
     }
 
-    i18n::StringCatalog* catalog = nullptr;
+    i18n::StringCatalog catalog{TestMachine().View().session};
     std::string folder;
 };
 
-// A plain top-level window standing in for the main dialog as the application window that
-// owns the dialogs constructed without a parent, as it does in the program.
+// A plain top-level window standing in for the main dialog as the owner of the dialogs it
+// opens, as in the program.
 class OwnedDialogTest : public CatalogFolderTest {
   protected:
     void SetUp() override {
@@ -56,10 +56,8 @@ class OwnedDialogTest : public CatalogFolderTest {
         owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
                                 nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(owner, nullptr);
-        platform::DialogBase::SetApplicationWindow(owner);
     }
     void TearDown() override {
-        platform::DialogBase::SetApplicationWindow(nullptr);
         DestroyWindow(owner);
         CatalogFolderTest::TearDown();
     }

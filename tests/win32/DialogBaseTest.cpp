@@ -19,7 +19,7 @@ constexpr UINT_PTR kTimer = 77;
 // Any of our templates serves; the main dialog's has buttons to press.
 class ProbeDialog : public DialogBase {
   public:
-    ProbeDialog() : DialogBase(IDD_MAIN, nullptr) {}
+    ProbeDialog() : DialogBase(IDD_MAIN, nullptr, nullptr) {}
     std::function<void(ProbeDialog&)> onInit;
     std::function<void(ProbeDialog&)> onTimer;
     HWND seen = nullptr;

@@ -51,7 +51,7 @@ TEST_F(OwnedDialogTest, AboutKeepsItsChineseTemplateTextsOnAnEnglishSystem) {
             EXPECT_EQ(GetFocus(), GetDlgItem(w, IDOK));
             e2e::Press(w, IDOK);
         },
-        TestMachine().View().windows);
+        owner, catalog);
     EXPECT_EQ(about.DoModal(), IDOK);
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
@@ -67,7 +67,7 @@ TEST_F(OwnedDialogTest, AboutTakesTheLanguageFilesTexts) {
             EXPECT_EQ(Text(GetDlgItem(w, IDC_ABOUT_NAME)), "Kestrove");
             EXPECT_NE(SendMessageW(GetDlgItem(w, 0xFFFF), STM_GETICON, 0, 0), 0);
         },
-        TestMachine().View().windows);
+        owner, catalog);
     about.DoModal();
 }
 
@@ -86,10 +86,6 @@ TEST_F(OwnedDialogTest, ConfirmationShowsCaptionOneHundredTwoAndTheWarning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strings);
-        catalog = &i18n::StringCatalog::ResetInstance(TestMachine().View().session);
-        catalog->SetLanguageFolder(folder);
-        catalog->SetBaseName("Kestrove");
-        catalog->SetLanguageId(1033);
         WriteLanguageFile(c.strings);
         Confirmation dialog(
             [&](Confirmation& d) {
@@ -107,7 +103,7 @@ TEST_F(OwnedDialogTest, ConfirmationShowsCaptionOneHundredTwoAndTheWarning) {
                 EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
                 EXPECT_FALSE(IsWindowEnabled(owner));
             },
-            TestMachine().View().windows);
+            owner, catalog);
         dialog.DoModal();
     }
 }
@@ -131,7 +127,7 @@ TEST_F(OwnedDialogTest, ConfirmationEndsWithOkOnlyForEnterOrOk) {
                 EXPECT_EQ(GetFocus(), GetDlgItem(d.Handle(), IDOK)) << "OK is the default";
                 c.act(d.Handle());
             },
-            TestMachine().View().windows);
+            owner, catalog);
         EXPECT_EQ(dialog.DoModal(), c.result) << c.what;
     }
 }
@@ -139,141 +135,151 @@ TEST_F(OwnedDialogTest, ConfirmationEndsWithOkOnlyForEnterOrOk) {
 // The real main dialog, looked at once it is initialised and on screen.
 class ProbedMain : public Probed<MainDialog> {
   public:
-    explicit ProbedMain(std::function<void(Probed<MainDialog>&)> check)
-        : Probed<MainDialog>(std::move(check), TestMachine().View(), 0) {}
+    ProbedMain(std::function<void(Probed<MainDialog>&)> check, const i18n::StringCatalog& texts)
+        : Probed<MainDialog>(std::move(check), TestMachine().View(), texts, 0) {}
 };
 
 using MainPromptsTest = testing::CatalogFolderTest;
 
 TEST_F(MainPromptsTest, MessagesAreOwnedByTheMainDialogWithItsCaptionAndTheirIcon) {
     WriteLanguageFile("102=Token tool\r\n");
-    ProbedMain main([&](Probed<MainDialog>& d) {
-        struct Case {
-            token::MessageIcon icon;
-            const char* expected;
-        };
-        for (const Case& c : {Case{token::MessageIcon::Error, "error"},
-                              Case{token::MessageIcon::Information, "information"}}) {
-            testing::BoxAnswer box;
-            d.ShowMessage("What happened", c.icon);
-            const e2e::MessageBoxView& seen = box.Seen();
-            EXPECT_EQ(seen.owner, d.Handle());
-            EXPECT_EQ(seen.caption, "Token tool");
-            EXPECT_EQ(seen.text, "What happened");
-            EXPECT_STREQ(box.icon, c.expected);
-            EXPECT_EQ(box.buttons, 1) << "OK only";
-        }
-    });
+    ProbedMain main(
+        [&](Probed<MainDialog>& d) {
+            struct Case {
+                token::MessageIcon icon;
+                const char* expected;
+            };
+            for (const Case& c : {Case{token::MessageIcon::Error, "error"},
+                                  Case{token::MessageIcon::Information, "information"}}) {
+                testing::BoxAnswer box;
+                d.ShowMessage("What happened", c.icon);
+                const e2e::MessageBoxView& seen = box.Seen();
+                EXPECT_EQ(seen.owner, d.Handle());
+                EXPECT_EQ(seen.caption, "Token tool");
+                EXPECT_EQ(seen.text, "What happened");
+                EXPECT_STREQ(box.icon, c.expected);
+                EXPECT_EQ(box.buttons, 1) << "OK only";
+            }
+        },
+        catalog);
     main.DoModal();
 }
 
 TEST_F(MainPromptsTest, ConfirmationAndPinDialogAreOwnedByTheMainDialogWhichWaits) {
-    ProbedMain main([&](Probed<MainDialog>& d) {
-        const DWORD pid = GetCurrentProcessId();
-        HWND seenOwner = nullptr;
-        bool mainEnabled = true;
-        const auto look = [&](HWND w) {
-            seenOwner = GetWindow(w, GW_OWNER);
-            mainEnabled = IsWindowEnabled(d.Handle()) != FALSE;
-        };
-        {
-            testing::OtherThread person(
-                [&] { return e2e::WaitForDialogWith(pid, IDC_WARNING_TEXT, 5000); }, look,
-                [](HWND w) { e2e::Press(w, IDOK); });
-            EXPECT_TRUE(d.Confirm());
-            EXPECT_NE(person.Join(), nullptr);
-            EXPECT_EQ(seenOwner, d.Handle());
-            EXPECT_FALSE(mainEnabled);
-        }
-        {
-            testing::OtherThread person(
-                [&] { return e2e::WaitForDialogWith(pid, IDC_WARNING_TEXT, 5000); }, {},
-                [](HWND w) { e2e::Press(w, IDCANCEL); });
-            EXPECT_FALSE(d.Confirm());
-        }
-        {
-            std::string caption;
-            testing::OtherThread person(
-                [&] { return e2e::WaitForDialogWith(pid, IDC_NEW_PIN, 5000); },
-                [&](HWND w) {
-                    look(w);
-                    caption = Text(w);
-                    SetWindowTextA(GetDlgItem(w, IDC_NEW_PIN), "k3y9Qm");
-                    SetWindowTextA(GetDlgItem(w, IDC_CONFIRM_PIN), "k3y9Qm");
-                },
-                [](HWND w) { e2e::Press(w, IDOK); });
-            common::Secret pin;
-            EXPECT_TRUE(d.AskNewPin("Given caption", pin));
-            EXPECT_EQ(pin.Text(), "k3y9Qm");
-            person.Join();
-            EXPECT_EQ(caption, "Given caption");
-            EXPECT_EQ(seenOwner, d.Handle());
-            EXPECT_FALSE(mainEnabled);
-        }
-        {
-            testing::OtherThread person(
-                [&] { return e2e::WaitForDialogWith(pid, IDC_NEW_PIN, 5000); }, {},
-                [](HWND w) { e2e::Press(w, IDCANCEL); });
-            common::Secret pin;
-            EXPECT_FALSE(d.AskNewPin("Given caption", pin));
-            EXPECT_TRUE(pin.Empty());
-        }
-        EXPECT_TRUE(IsWindowEnabled(d.Handle()));
-    });
+    ProbedMain main(
+        [&](Probed<MainDialog>& d) {
+            const DWORD pid = GetCurrentProcessId();
+            HWND seenOwner = nullptr;
+            bool mainEnabled = true;
+            const auto look = [&](HWND w) {
+                seenOwner = GetWindow(w, GW_OWNER);
+                mainEnabled = IsWindowEnabled(d.Handle()) != FALSE;
+            };
+            {
+                testing::OtherThread person(
+                    [&] { return e2e::WaitForDialogWith(pid, IDC_WARNING_TEXT, 5000); }, look,
+                    [](HWND w) { e2e::Press(w, IDOK); });
+                EXPECT_TRUE(d.Confirm());
+                EXPECT_NE(person.Join(), nullptr);
+                EXPECT_EQ(seenOwner, d.Handle());
+                EXPECT_FALSE(mainEnabled);
+            }
+            {
+                testing::OtherThread person(
+                    [&] { return e2e::WaitForDialogWith(pid, IDC_WARNING_TEXT, 5000); }, {},
+                    [](HWND w) { e2e::Press(w, IDCANCEL); });
+                EXPECT_FALSE(d.Confirm());
+            }
+            {
+                std::string caption;
+                testing::OtherThread person(
+                    [&] { return e2e::WaitForDialogWith(pid, IDC_NEW_PIN, 5000); },
+                    [&](HWND w) {
+                        look(w);
+                        caption = Text(w);
+                        SetWindowTextA(GetDlgItem(w, IDC_NEW_PIN), "k3y9Qm");
+                        SetWindowTextA(GetDlgItem(w, IDC_CONFIRM_PIN), "k3y9Qm");
+                    },
+                    [](HWND w) { e2e::Press(w, IDOK); });
+                common::Secret pin;
+                EXPECT_TRUE(d.AskNewPin("Given caption", pin));
+                EXPECT_EQ(pin.Text(), "k3y9Qm");
+                person.Join();
+                EXPECT_EQ(caption, "Given caption");
+                EXPECT_EQ(seenOwner, d.Handle());
+                EXPECT_FALSE(mainEnabled);
+            }
+            {
+                testing::OtherThread person(
+                    [&] { return e2e::WaitForDialogWith(pid, IDC_NEW_PIN, 5000); }, {},
+                    [](HWND w) { e2e::Press(w, IDCANCEL); });
+                common::Secret pin;
+                EXPECT_FALSE(d.AskNewPin("Given caption", pin));
+                EXPECT_TRUE(pin.Empty());
+            }
+            EXPECT_TRUE(IsWindowEnabled(d.Handle()));
+        },
+        catalog);
     main.DoModal();
 }
 
 TEST_F(MainPromptsTest, AboutItemOpensTheAboutDialogOwnedByTheMainDialog) {
-    ProbedMain main([&](Probed<MainDialog>& d) {
-        HWND seenOwner = nullptr;
-        bool mainEnabled = true;
-        std::wstring caption;
-        testing::OtherThread person(
-            [] { return e2e::WaitForDialogWith(GetCurrentProcessId(), IDC_ABOUT_NAME, 5000); },
-            [&](HWND w) {
-                seenOwner = GetWindow(w, GW_OWNER);
-                mainEnabled = IsWindowEnabled(d.Handle()) != FALSE;
-                caption = WideText(w);
-            },
-            [](HWND w) { e2e::Press(w, IDOK); });
-        SendMessageA(d.Handle(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-        ASSERT_NE(person.Join(), nullptr) << "no About dialog";
-        EXPECT_EQ(seenOwner, d.Handle());
-        EXPECT_FALSE(mainEnabled);
-        EXPECT_EQ(caption, L"\u5173\u4e8e Kestrove");
-        EXPECT_TRUE(IsWindowEnabled(d.Handle()));
-    });
+    ProbedMain main(
+        [&](Probed<MainDialog>& d) {
+            HWND seenOwner = nullptr;
+            bool mainEnabled = true;
+            std::wstring caption;
+            testing::OtherThread person(
+                [] { return e2e::WaitForDialogWith(GetCurrentProcessId(), IDC_ABOUT_NAME, 5000); },
+                [&](HWND w) {
+                    seenOwner = GetWindow(w, GW_OWNER);
+                    mainEnabled = IsWindowEnabled(d.Handle()) != FALSE;
+                    caption = WideText(w);
+                },
+                [](HWND w) { e2e::Press(w, IDOK); });
+            SendMessageA(d.Handle(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+            ASSERT_NE(person.Join(), nullptr) << "no About dialog";
+            EXPECT_EQ(seenOwner, d.Handle());
+            EXPECT_FALSE(mainEnabled);
+            EXPECT_EQ(caption, L"\u5173\u4e8e Kestrove");
+            EXPECT_TRUE(IsWindowEnabled(d.Handle()));
+        },
+        catalog);
     main.DoModal();
 }
 
 TEST_F(MainPromptsTest, WaitWindowIsDrawnCentredOverTheMainDialogAndGoesAtTheEnd) {
-    ProbedMain main([&](Probed<MainDialog>& d) {
-        // Something for the main dialog to repaint, as a message box closing would leave.
-        InvalidateRect(d.Handle(), nullptr, TRUE);
-        d.ShowWait("Initializing...DO NOT remove the token!");
-        HWND wait = e2e::WaitForDialogWith(GetCurrentProcessId(), IDC_WAIT_TEXT, 0, IDC_NEW_PIN);
-        ASSERT_NE(wait, nullptr);
-        EXPECT_EQ(GetWindow(wait, GW_OWNER), d.Handle());
-        EXPECT_EQ(Text(GetDlgItem(wait, IDC_WAIT_TEXT)), "Initializing...DO NOT remove the token!");
-        EXPECT_EQ(GetWindowLongA(wait, GWL_STYLE) & WS_CAPTION, WS_BORDER)
-            << "a border, no caption";
-        // Both are painted before the call that will block the thread: nothing left to draw.
-        EXPECT_FALSE(GetUpdateRect(wait, nullptr, FALSE));
-        EXPECT_FALSE(GetUpdateRect(d.Handle(), nullptr, FALSE));
+    ProbedMain main(
+        [&](Probed<MainDialog>& d) {
+            // Something for the main dialog to repaint, as a message box closing would leave.
+            InvalidateRect(d.Handle(), nullptr, TRUE);
+            d.ShowWait("Initializing...DO NOT remove the token!");
+            HWND wait =
+                e2e::WaitForDialogWith(GetCurrentProcessId(), IDC_WAIT_TEXT, 0, IDC_NEW_PIN);
+            ASSERT_NE(wait, nullptr);
+            EXPECT_EQ(GetWindow(wait, GW_OWNER), d.Handle());
+            EXPECT_EQ(Text(GetDlgItem(wait, IDC_WAIT_TEXT)),
+                      "Initializing...DO NOT remove the token!");
+            EXPECT_EQ(GetWindowLongA(wait, GWL_STYLE) & WS_CAPTION, WS_BORDER)
+                << "a border, no caption";
+            // Both are painted before the call that will block the thread: nothing left to draw.
+            EXPECT_FALSE(GetUpdateRect(wait, nullptr, FALSE));
+            EXPECT_FALSE(GetUpdateRect(d.Handle(), nullptr, FALSE));
 
-        RECT under{}, own{}, area{};
-        GetWindowRect(d.Handle(), &under);
-        GetWindowRect(wait, &own);
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-        const common::Position expected = common::CenteredOver(
-            {under.left, under.top, under.right, under.bottom}, own.right - own.left,
-            own.bottom - own.top, {area.left, area.top, area.right, area.bottom});
-        EXPECT_EQ((common::Position{own.left, own.top}), expected);
+            RECT under{}, own{}, area{};
+            GetWindowRect(d.Handle(), &under);
+            GetWindowRect(wait, &own);
+            SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+            const common::Point expected = common::CenteredOver(
+                {under.left, under.top, under.right, under.bottom}, own.right - own.left,
+                own.bottom - own.top, {area.left, area.top, area.right, area.bottom});
+            EXPECT_EQ((common::Point{own.left, own.top}), expected);
 
-        d.EndWait();
-        EXPECT_FALSE(IsWindow(wait));
-        EXPECT_FALSE(GetUpdateRect(d.Handle(), nullptr, FALSE)) << "the main dialog is redrawn";
-    });
+            d.EndWait();
+            EXPECT_FALSE(IsWindow(wait));
+            EXPECT_FALSE(GetUpdateRect(d.Handle(), nullptr, FALSE)) << "the main dialog is redrawn";
+        },
+        catalog);
     main.DoModal();
 }
 

@@ -68,6 +68,9 @@ class Host {
     }
     ~Host() {
         if (IsWindow(parent)) DestroyWindow(parent);
+        // The label falls back to the static when its own handling fails; no test may pass
+        // on that fallback unnoticed.
+        EXPECT_EQ(LabelControl::HandlerFailures(), 0) << "a message the label failed to handle";
     }
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;

@@ -60,7 +60,7 @@ TEST_F(PinDialogTest, OpensEmptyMaskedLimitedWithOkDisabledAndTheFocusInTheNewPi
                 EXPECT_EQ(Text(edit), "pasted-twenty-c");
             }
         },
-        testing::TestMachine().View().windows);
+        owner, catalog);
     dialog.captionText = "Token caption";
     EXPECT_EQ(dialog.DoModal(), Pin::kLeftOpen);
     EXPECT_TRUE(IsWindowEnabled(owner)) << "enabled again when the dialog has gone";
@@ -75,7 +75,7 @@ TEST_F(PinDialogTest, CaptionIsTextOneHundredTwoAndTheLabelsFollowTheLanguageFil
             EXPECT_EQ(Text(GetDlgItem(d.Handle(), IDC_CONFIRM_PIN_LABEL)), "Confirm new PIN:");
             EXPECT_EQ(Text(GetDlgItem(d.Handle(), IDCANCEL)), "Stop");
         },
-        testing::TestMachine().View().windows);
+        owner, catalog);
     dialog.DoModal();
 }
 
@@ -107,7 +107,7 @@ TEST_F(PinDialogTest, OkIsEnabledExactlyForTwoEqualEntriesOfSixToFifteenBytes) {
                     << "\"" << c.pin << "\" / \"" << c.confirmation << "\"";
             }
         },
-        testing::TestMachine().View().windows);
+        owner, catalog);
     dialog.DoModal();
 }
 
@@ -133,7 +133,7 @@ TEST_F(PinDialogTest, OkWithABadLengthWarnsAndKeepsBothEntries) {
             EXPECT_EQ(Text(Confirmation(w)), "aaaaa");
             EXPECT_EQ(GetFocus(), NewPin(w));
         },
-        testing::TestMachine().View().windows);
+        owner, catalog);
     dialog.captionText = "Token caption";
     EXPECT_EQ(dialog.DoModal(), Pin::kLeftOpen) << "a warning never closes the dialog";
 }
@@ -155,7 +155,7 @@ TEST_F(PinDialogTest, OkWithDifferentEntriesEmptiesBothBeforeWarning) {
             EXPECT_FALSE(OkEnabled(w));
             EXPECT_EQ(GetFocus(), NewPin(w));
         },
-        testing::TestMachine().View().windows);
+        owner, catalog);
     EXPECT_EQ(dialog.DoModal(), Pin::kLeftOpen);
 }
 
@@ -166,7 +166,7 @@ TEST_F(PinDialogTest, OkWithGoodEntriesHandsOutThePin) {
             ASSERT_TRUE(OkEnabled(d.Handle()));
             e2e::Press(d.Handle(), IDOK);
         },
-        testing::TestMachine().View().windows);
+        owner, catalog);
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.NewPin().Text(), "k3y9Qm");
 }
@@ -177,7 +177,7 @@ TEST_F(PinDialogTest, CancelEndsWithoutAMessage) {
             Enter(d.Handle(), "k3y9Qm", "k3y9Qm");
             e2e::Press(d.Handle(), IDCANCEL);
         },
-        testing::TestMachine().View().windows);
+        owner, catalog);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(e2e::VisibleDialogs(GetCurrentProcessId()).empty());
     EXPECT_TRUE(dialog.NewPin().Empty()) << "what was typed is wiped at once";

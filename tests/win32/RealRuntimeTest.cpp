@@ -26,10 +26,6 @@ class RealRuntime : public ::testing::Test {
         const char* value = std::getenv("KESTROVE_SEEDED");
         if (value == nullptr) GTEST_SKIP() << "needs a prefix seeded by runtime-scenario.sh";
         seed = value;
-        // English texts: a folder with no language file in it.
-        i18n::StringCatalog& catalog = i18n::StringCatalog::ResetInstance(win32.View().session);
-        catalog.SetLanguageFolder("C:\\no-such-folder");
-        catalog.SetBaseName("Kestrove");
     }
     RuntimeMachine Machine() {
         const platform::Machine machine = win32.View();
@@ -41,13 +37,13 @@ class RealRuntime : public ::testing::Test {
                std::find(names.begin(), names.end(), "certd_tarn.exe") != names.end();
     }
     platform::Win32Machine win32;
+    const i18n::StringCatalog english;
     std::string seed;
 };
 
 TEST_F(RealRuntime, CheckAndRepairAsSeeded) {
-    RuntimeState state;
     RecordingLog log;
-    CheckStatus(state, Machine(), log);
+    const RuntimeState state = CheckStatus(Machine(), english, log);
     ASSERT_FALSE(log.progress.empty());
     EXPECT_EQ(log.progress.back(), 100);
     EXPECT_EQ(state.systemFolder, "C:\\windows\\system32");
@@ -58,7 +54,7 @@ TEST_F(RealRuntime, CheckAndRepairAsSeeded) {
                   "Check files: successfully!\r\n\r\nCheck CSP: successfully!\r\n\r\n"
                   "Check Certificates Daemon: successfully!\r\n\r\n"
                   "Check status successfully! Need NOT repair!\r\n");
-        EXPECT_TRUE(state.flags.daemonRunning);
+        EXPECT_TRUE(state.Flags().daemonRunning);
         return;
     }
 
@@ -66,10 +62,11 @@ TEST_F(RealRuntime, CheckAndRepairAsSeeded) {
               "Check files: successfully!\r\n\r\nCheck CSP: failed!\r\n\r\n"
               "Check Certificates Daemon: failed!\r\n\r\n"
               "Check status successfully! Need repair!\r\n");
-    EXPECT_FALSE(state.flags.daemonRunning);
+    EXPECT_FALSE(state.Flags().daemonRunning);
     ASSERT_FALSE(DaemonListed());
 
-    RepairRuntime(state, Machine(), log);
+    const RepairOutcome outcome = RepairRuntime(state, state.Flags(), Machine(), english, log);
+    EXPECT_EQ(outcome.daemonStart, DaemonStart::Started);
     EXPECT_EQ(log.text,
               "Repair CSP, successfully!\r\nRepair Certificates Daemon,successfully!\r\n");
     ASSERT_FALSE(log.progress.empty());
@@ -79,10 +76,8 @@ TEST_F(RealRuntime, CheckAndRepairAsSeeded) {
     EXPECT_TRUE(DaemonListed()) << "the repair started the stand-in daemon";
 
     // A fresh check now finds nothing wrong.
-    RuntimeState again;
     RecordingLog second;
-    CheckStatus(again, Machine(), second);
-    EXPECT_FALSE(again.flags.NeedsRepair()) << second.text;
+    EXPECT_FALSE(CheckStatus(Machine(), english, second).Flags().NeedsRepair()) << second.text;
 }
 
 }  // namespace

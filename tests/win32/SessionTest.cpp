@@ -23,12 +23,8 @@ TEST(Win32Session, ReportsAnNtVersionAndAReadableToken) {
     EXPECT_EQ(version.platformId, 2u);
     EXPECT_GE(version.major, 5u);
 
-    TokenHandle token = 0;
-    ASSERT_TRUE(session.OpenOwnToken(token));
-    std::uint32_t elevation = 99;
-    EXPECT_TRUE(session.ReadTokenElevation(token, elevation));
-    EXPECT_LE(elevation, 1u);
-    session.CloseToken(token);
+    // Wine runs every program elevated.
+    EXPECT_EQ(session.QueryElevation(), Elevation::Elevated);
 }
 
 TEST(Win32Session, ExecutablePathIsTheWholeOwnPath) {
@@ -85,7 +81,7 @@ TEST(Win32Session, SingleInstancePrimitives) {
     EXPECT_EQ(session.RegisterMessage(name), message) << "same name, same message";
     EXPECT_EQ(session.CreateNamedMutex(name), MutexOutcome::Created);
     EXPECT_EQ(session.CreateNamedMutex(name), MutexOutcome::AlreadyExists);
-    EXPECT_NE(session.UserDefaultLangId(), 0);
+    EXPECT_NE(session.UserLanguage(), 0);
 }
 
 using fakes::RecordingShell;
@@ -95,11 +91,11 @@ using fakes::RecordingShell;
 TEST(Win32Startup, FirstRunsTheDialogSecondHandsOver) {
     Win32Machine win32;
     const Machine machine = win32.View();
-    i18n::StringCatalog::ResetInstance(machine.session);
+    i18n::StringCatalog catalog(machine.session);
     RecordingShell shell;
-    app::ToolApp first(machine.session, machine.registry, shell);
+    app::ToolApp first(machine.session, machine.registry, catalog, shell);
     EXPECT_EQ(first.Run(), app::StartupEnding::DialogClosed);
-    app::ToolApp second(machine.session, machine.registry, shell);
+    app::ToolApp second(machine.session, machine.registry, catalog, shell);
     EXPECT_EQ(second.Run(), app::StartupEnding::SecondInstance);
     EXPECT_EQ(shell.dialogs, 1);
     EXPECT_EQ(second.activationMessage, first.activationMessage);

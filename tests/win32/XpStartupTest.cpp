@@ -22,15 +22,10 @@ class CountingSession final : public Session {
     int tokenQuestions = 0;
 
     bool GetVersion(OsVersion& version) override { return real.GetVersion(version); }
-    bool OpenOwnToken(TokenHandle& token) override {
+    Elevation QueryElevation() override {
         ++tokenQuestions;
-        return real.OpenOwnToken(token);
+        return real.QueryElevation();
     }
-    bool ReadTokenElevation(TokenHandle token, std::uint32_t& elevation) override {
-        ++tokenQuestions;
-        return real.ReadTokenElevation(token, elevation);
-    }
-    void CloseToken(TokenHandle token) override { real.CloseToken(token); }
     std::optional<std::string> ExecutablePath() override { return real.ExecutablePath(); }
     std::optional<std::string> ExecutablePathUtf8() override { return real.ExecutablePathUtf8(); }
     ReadingFile OpenForReading(const std::string& utf8Path) override {
@@ -40,17 +35,14 @@ class CountingSession final : public Session {
         ++relaunches;
         return real.ShellExecuteRunas(file, parameters);
     }
-    std::uint16_t UserDefaultLangId() override { return real.UserDefaultLangId(); }
+    std::uint16_t UserLanguage() override { return real.UserLanguage(); }
     std::uint32_t RegisterMessage(const std::string& name) override {
         return real.RegisterMessage(name);
     }
     MutexOutcome CreateNamedMutex(const std::string& name) override {
         return real.CreateNamedMutex(name);
     }
-    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam,
-                       std::intptr_t lParam) override {
-        real.PostBroadcast(message, wParam, lParam);
-    }
+    void BroadcastActivation(std::uint32_t message) override { real.BroadcastActivation(message); }
     int relaunches = 0;
 
   private:
@@ -69,10 +61,10 @@ TEST(XpStartup, NoElevationStepBeforeVista) {
     EXPECT_EQ(version.major, 5u) << "the prefix does not report Windows XP";
 
     CountingSession session(machine.session);
-    i18n::StringCatalog::ResetInstance(session);
+    i18n::StringCatalog catalog(session);
     fakes::RecordingShell shell;
-    app::ToolApp app(session, machine.registry, shell);
-    EXPECT_FALSE(app.IsVistaOrLater());
+    app::ToolApp app(session, machine.registry, catalog, shell);
+    EXPECT_FALSE(app::IsVistaOrLater(session));
     EXPECT_EQ(app.Run(), app::StartupEnding::DialogClosed);
     EXPECT_EQ(session.tokenQuestions, 0) << "no elevation query before Vista";
     EXPECT_EQ(session.relaunches, 0);

@@ -120,7 +120,7 @@ seed
 check --json --repair
 expect_status "repair with --json: exit status" 0
 expect_json "repair with --json: the check's findings and the repair's outcome" \
-  "j['verdict'] == 'needs-repair' and j['csp']['reasons'] == ['signature-differs'] and j['repair'] == {'csp': 'repaired', 'daemon': 'repaired'}"
+  "j['verdict'] == 'needs-repair' and j['csp']['reasons'] == ['signature-differs'] and j['repair'] == {'csp': 'repaired', 'daemon': 'repaired', 'daemonStart': 'started'}"
 seed --healthy
 check --repair
 expect_status "repair of a healthy runtime does nothing" 0

@@ -1,7 +1,5 @@
 #include "token/win32/PinDialog.h"
 
-#include "i18n/StringCatalog.h"
-#include "i18n/TranslateDialog.h"
 #include "res/resource.h"
 #include "token/PinRules.h"
 
@@ -33,20 +31,17 @@ void ReadSecret(HWND edit, common::Secret& into) {
 
 }  // namespace
 
-PinDialog::PinDialog(platform::WindowTree& windows, HWND parent)
-    : DialogBase(IDD_PIN, parent), captionText(i18n::GetString(text::Caption)), windows(windows) {}
+PinDialog::PinDialog(HWND owner, const i18n::StringCatalog& texts)
+    : DialogBase(IDD_PIN, owner, &texts),
+      captionText(texts.GetString(text::Caption)),
+      texts(texts) {}
 
 BOOL PinDialog::OnInitDialog() {
-    DialogBase::OnInitDialog();
     newPinEdit = Item(IDC_NEW_PIN);
     confirmationEdit = Item(IDC_CONFIRM_PIN);
-    i18n::TranslateDialog(i18n::StringCatalog::Instance(), windows,
-                          reinterpret_cast<platform::WindowRef>(Handle()), IDD_PIN);
     SetWindowTextA(Handle(), captionText.c_str());
-    minLength = kMinPinLength;
-    maxLength = kMaxPinLength;
-    SendMessageW(newPinEdit, EM_LIMITTEXT, maxLength, 0);
-    SendMessageW(confirmationEdit, EM_LIMITTEXT, maxLength, 0);
+    SendMessageW(newPinEdit, EM_LIMITTEXT, kMaxPinLength, 0);
+    SendMessageW(confirmationEdit, EM_LIMITTEXT, kMaxPinLength, 0);
     EnableWindow(Item(IDOK), FALSE);
     FocusNewPin();
     return FALSE;  // the focus is set
@@ -94,7 +89,7 @@ void PinDialog::OnOk() {
     ReadEntries();
     switch (JudgePinEntries(newPin.Text(), confirmation.Text())) {
         case PinEntryOutcome::BadLength:
-            Warn(i18n::GetString(text::PinLengthInvalid));
+            Warn(texts.GetString(text::PinLengthInvalid));
             FocusNewPin();
             return;
         case PinEntryOutcome::Differ:
@@ -103,7 +98,7 @@ void PinDialog::OnOk() {
             confirmation.Wipe();
             FocusNewPin();
             WriteEntries();
-            Warn(i18n::GetString(text::PinsDiffer));
+            Warn(texts.GetString(text::PinsDiffer));
             return;
         case PinEntryOutcome::Accept:
             // Only the new PIN is handed out; its twin goes now.

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "common/Secret.h"
-#include "platform/WindowTree.h"
+#include "i18n/StringCatalog.h"
 #include "platform/win32/DialogBase.h"
 
 namespace kestrove::token {
 
 class PinDialog : public platform::DialogBase {
   public:
-    // With no parent (as the Initialize procedure opens it) it is owned by the main window.
-    explicit PinDialog(platform::WindowTree& windows, HWND parent = nullptr);
+    // Owned by `owner` (the main window), with its texts and messages from `texts`.
+    PinDialog(HWND owner, const i18n::StringCatalog& texts);
 
     // The window caption and the caption of the dialog's own message boxes; text 102 unless
     // the caller sets another before DoModal.
@@ -38,9 +38,7 @@ class PinDialog : public platform::DialogBase {
     void FocusNewPin();
     void Warn(const std::string& text);
 
-    platform::WindowTree& windows;
-    std::size_t minLength = 0;
-    std::size_t maxLength = 0;
+    const i18n::StringCatalog& texts;
     HWND newPinEdit = nullptr;
     HWND confirmationEdit = nullptr;
     common::Secret newPin;

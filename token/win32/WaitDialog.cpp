@@ -9,7 +9,7 @@ namespace {
 
 common::Rect ToRect(const RECT& r) { return common::Rect{r.left, r.top, r.right, r.bottom}; }
 
-// The usable part of the screen the owner is on (the task bar left out).
+// The usable part of the screen the window is on (the task bar left out).
 RECT WorkAreaOf(HWND window) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
@@ -21,7 +21,8 @@ RECT WorkAreaOf(HWND window) {
 
 }  // namespace
 
-WaitDialog::WaitDialog(HWND owner) : DialogBase(IDD_WAIT, owner), owner(owner) {}
+// Its one text comes from the caller; the template has nothing to translate.
+WaitDialog::WaitDialog(HWND owner) : DialogBase(IDD_WAIT, owner, nullptr) {}
 
 bool WaitDialog::Show() {
     // Created hidden and placed before it is shown, so it never flashes at the template's
@@ -31,7 +32,7 @@ bool WaitDialog::Show() {
     CentreOverOwner();
     ShowWindow(Handle(), SW_SHOW);
     UpdateWindow(Handle());
-    if (owner != nullptr) UpdateWindow(owner);
+    if (Owner() != nullptr) UpdateWindow(Owner());
     // The thread blocks in the module next and processes nothing until it returns. Windows
     // has put the painted pixels on the screen by now; Wine copies a window's drawing to the
     // screen when its thread looks at its queue, so look once, taking nothing out of it.
@@ -46,17 +47,17 @@ void WaitDialog::End() {
         ShowWindow(Handle(), SW_HIDE);
         Destroy();
     }
-    if (owner != nullptr) UpdateWindow(owner);
+    if (Owner() != nullptr) UpdateWindow(Owner());
 }
 
 void WaitDialog::CentreOverOwner() {
     RECT own{};
     RECT under{};
-    if (owner == nullptr || !GetWindowRect(Handle(), &own) || !GetWindowRect(owner, &under)) {
+    if (Owner() == nullptr || !GetWindowRect(Handle(), &own) || !GetWindowRect(Owner(), &under)) {
         return;
     }
-    const common::Position at = common::CenteredOver(
-        ToRect(under), own.right - own.left, own.bottom - own.top, ToRect(WorkAreaOf(owner)));
+    const common::Point at = common::CenteredOver(
+        ToRect(under), own.right - own.left, own.bottom - own.top, ToRect(WorkAreaOf(Owner())));
     SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

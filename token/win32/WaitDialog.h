@@ -24,8 +24,6 @@ class WaitDialog : public platform::DialogBase {
 
   private:
     void CentreOverOwner();
-
-    HWND owner;
 };
 
 }  // namespace kestrove::token

@@ -5,9 +5,8 @@
 // and hands this view of them to whatever needs the machine: start-up, the main dialog and,
 // through it, the operations. No part of the logic fetches an implementation of its own, so
 // there is one way to substitute them: native tests build the same view from the fakes in
-// tests/fakes/ and pass it in. The string catalogue is the one process-wide object; it is
-// given its session the same way (StringCatalog::ResetInstance), by the entry point and by
-// each test.
+// tests/fakes/ and pass it in. The string catalogue is built beside it by the entry point and
+// handed down the same way; there is no process-wide object.
 
 #include "platform/FileSystem.h"
 #include "platform/Processes.h"

@@ -54,6 +54,7 @@ BOOL MainDialog::OnInitDialog() {
     AddAboutItem();
     SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    // Should the timer be refused, the log stays empty and Repair disabled: nothing is claimed.
     SetTimer(Handle(), IDT_STATUS_CHECK, kStatusCheckDelayMs, nullptr);
     return TRUE;  // the dialog manager focuses the first tab stop: Exit
 }
@@ -198,7 +199,7 @@ INT_PTR MainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return FALSE;
             {
                 AboutDialog about(Handle(), texts);
-                about.DoModal();
+                about.DoModal();  // it has only OK: nothing to act on afterwards
             }
             return TRUE;
         case WM_PAINT:

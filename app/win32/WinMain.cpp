@@ -44,6 +44,7 @@ class Win32StartupShell final : public kestrove::app::StartupShell {
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
         kestrove::app::MainDialog dialog(machine, texts, activationMessage);
+        // Exit and the close box both end the program; how it ended changes nothing after.
         dialog.DoModal();
     }
 

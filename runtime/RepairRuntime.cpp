@@ -90,13 +90,12 @@ RepairOutcome RepairRuntime(const RuntimeState& checked, const HealthFlags& need
         // "ProgramFilesDir" leaves), could name a program any user put there.
         const std::optional<std::string>& daemonPath = checked.daemonPath;
         const bool trusted = daemonPath && common::IsWholeAbsolutePath(*daemonPath);
-        if (!trusted) {
-            outcome.daemonStart = DaemonStart::Refused;
-        } else if (!needs.daemonRunning) {
-            // The section's verdict is the registration's alone, as the log has always shown
-            // it; whether the daemon started is told to callers that ask (the JSON report).
-            outcome.daemonStart =
-                machine.processes.Start(*daemonPath) ? DaemonStart::Started : DaemonStart::Failed;
+        // The section's verdict is the registration's alone, as the log has always shown it;
+        // whether the daemon started is told to callers that ask (the JSON report).
+        if (!needs.daemonRunning) {
+            outcome.daemonStart = !trusted                               ? DaemonStart::Refused
+                                  : machine.processes.Start(*daemonPath) ? DaemonStart::Started
+                                                                         : DaemonStart::Failed;
         }
         log.SetProgress(80);
         outcome.daemon =

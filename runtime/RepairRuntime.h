@@ -22,7 +22,7 @@ enum class DaemonStart {
     NotNeeded,  // the daemon section was not repaired, or the daemon was running
     Started,    // the system started it
     Failed,     // the system could not start it
-    Refused,    // its path was cut off or not absolute, so nothing was started
+    Refused,    // it was not running, but its path was cut off or not absolute: nothing started
 };
 
 struct RepairOutcome {

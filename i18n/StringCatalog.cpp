@@ -60,9 +60,7 @@ StringCatalog& StringCatalog::ResetInstance(platform::Session& session) {
 std::optional<std::string> StringCatalog::Find(std::int32_t identifier) {
     EnsureLoadAttempted();
     if (useBuiltInTexts || currentSection == nullptr) return std::nullopt;
-    std::string value = currentSection->Get(FormatKey(identifier));
-    if (value == kNoValue) return std::nullopt;
-    return value;
+    return currentSection->Get(FormatKey(identifier));
 }
 
 std::string StringCatalog::GetString(std::int32_t identifier, const std::string& defaultText) {

@@ -18,7 +18,8 @@
 
 namespace kestrove::i18n {
 class LanguageFile;
-}
+struct ReadResult;
+}  // namespace kestrove::i18n
 
 namespace kestrove::lang {
 
@@ -60,11 +61,12 @@ std::vector<Problem> CompareKeys(const std::set<std::string>& wanted,
 // the program silently skips.
 std::vector<Problem> CheckLines(std::string_view bytes, std::int32_t codePage);
 
-// Where and why the program's reader rejects `bytes`; nothing when it reads them.
-std::optional<Problem> WhyRejected(std::string_view bytes);
+// Where and why the program's reader rejected `bytes`, from what its Parse said of them
+// (`read`); nothing when it read them to the end.
+std::optional<Problem> WhyRejected(const i18n::ReadResult& read, std::string_view bytes);
 
-// Why the program does not use a file its reader read (ReadSettings fails); empty when it
-// uses it.
+// Why the program does not use a file its reader read, one problem for each rule of
+// ReadSettings it breaks; empty when it uses it.
 std::vector<Problem> WhySettingsRefused(const i18n::LanguageFile& file);
 
 // The text of each line as the reader splits the file, line 1 first.

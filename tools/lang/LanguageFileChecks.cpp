@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "i18n/LanguageFile.h"
+#include "i18n/Texts.h"
 #include "i18n/Unescape.h"
 
 namespace kestrove::lang {
@@ -18,16 +20,26 @@ using i18n::LanguageFile;
 using i18n::ReadRule;
 using i18n::SettingsRule;
 
-// The patterns the program fills in with SubstituteText: one %s each.
-constexpr std::string_view kPatternKeys[] = {"12002", "12014"};
-// The log headings the program appends a result to; these alone may end in one blank.
-constexpr std::string_view kMayEndInBlank[] = {"11997", "11998", "11999", "12014"};
-// The caption. Its English text is built into the program, so only translations carry it.
-constexpr std::string_view kBuiltInEnglishKey = "102";
+// The text of the program's table that a file keys `key`, or nullptr for a key the program
+// never asks for. What a value must hold comes from there.
+const i18n::Text* TextOf(std::string_view key) {
+    static const std::map<std::string, const i18n::Text*, std::less<>> byKey = [] {
+        std::map<std::string, const i18n::Text*, std::less<>> texts;
+        for (const i18n::Text& text : text::kAll) texts.emplace(std::to_string(text.id), &text);
+        return texts;
+    }();
+    const auto found = byKey.find(key);
+    return found == byKey.end() ? nullptr : found->second;
+}
 
-template <std::size_t N>
-bool OneOf(const std::string_view (&keys)[N], std::string_view key) {
-    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+// The keys of the texts whose English is built into the program, so that the English file
+// leaves them out and only translations carry them.
+std::vector<std::string> BuiltInEnglishKeys() {
+    std::vector<std::string> keys;
+    for (const i18n::Text& text : text::kAll) {
+        if (!text.inEnglishFile) keys.push_back(std::to_string(text.id));
+    }
+    return keys;
 }
 
 // Whether `byte` starts a double-byte character in the ANSI code page `codePage`. Only the
@@ -154,6 +166,7 @@ void CheckValue(const Line& line, const Reading& entry, std::int32_t codePage,
                 std::vector<Problem>& problems) {
     const std::string_view key = entry.key;
     const std::string_view value = entry.written;
+    const i18n::Text* asked = TextOf(key);
     auto report = [&](std::string text) { problems.push_back({line.number, std::move(text)}); };
 
     if (std::any_of(value.begin(), value.end(), [](char c) {
@@ -164,7 +177,7 @@ void CheckValue(const Line& line, const Reading& entry, std::int32_t codePage,
     }
     if (value.starts_with(' ') || value.starts_with('\t')) report("blank right after '='");
     if (value.ends_with('\t') || value.ends_with("  ") ||
-        (value.ends_with(' ') && !OneOf(kMayEndInBlank, key))) {
+        (value.ends_with(' ') && !(asked != nullptr && asked->mayEndInBlank))) {
         report("stray blank at the end of the value");
     }
     for (const std::size_t offset : EscapeHazards(value, codePage)) {
@@ -172,7 +185,7 @@ void CheckValue(const Line& line, const Reading& entry, std::int32_t codePage,
                " of the value ends in 0x5C and the next byte makes an escape of it; put a "
                "blank after it or reword");
     }
-    if (OneOf(kPatternKeys, key)) {
+    if (asked != nullptr && asked->oneStringPattern) {
         const std::string percents = WithoutDoublePercents(value);
         if (Count(percents, "%") != 1 || Count(percents, "%s") != 1) {
             report("key " + std::string(key) +
@@ -336,7 +349,7 @@ std::vector<Problem> CheckTranslatedKeys(std::string_view original, std::string_
                  "original"}};
     }
     std::set<std::string> wanted = *originalKeys;
-    wanted.emplace(kBuiltInEnglishKey);
+    for (std::string& key : BuiltInEnglishKeys()) wanted.insert(std::move(key));
     return CompareKeys(wanted, wanted, translation);
 }
 
@@ -363,11 +376,14 @@ std::vector<Problem> CompareKeys(const std::set<std::string>& wanted,
 
 std::vector<Problem> CheckOriginalKeys(std::string_view original) {
     const auto keys = StringKeys(original);
-    if (keys && keys->contains(std::string(kBuiltInEnglishKey))) {
-        return {{0, "leave out key " + std::string(kBuiltInEnglishKey) +
-                        "; its English text is built into the program"}};
+    std::vector<Problem> problems;
+    for (const std::string& key : BuiltInEnglishKeys()) {
+        if (keys && keys->contains(key)) {
+            problems.push_back(
+                {0, "leave out key " + key + "; its English text is built into the program"});
+        }
     }
-    return {};
+    return problems;
 }
 
 }  // namespace kestrove::lang

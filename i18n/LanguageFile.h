@@ -39,14 +39,14 @@ struct LanguageSection {
     std::map<std::string, std::string> Entries() const;
 };
 
-// The rule reading stopped at. Only the first three are about the text itself; Parse gives
-// nothing else.
+// The rule reading stopped at. HeaderWithoutName, EntryBeforeHeader and RepeatedKey are about
+// the text; Parse stops at no other.
 enum class ReadRule {
     None,               // nothing stopped it: the whole file was read
     HeaderWithoutName,  // a "[" line without a "]", or whose last "]" comes right after the "["
     EntryBeforeHeader,  // a key=value line before the first "[section]"
     RepeatedKey,        // a key its section already has (keys compare after trimming blanks)
-    ReadFailed,         // Load: a read failed part-way
+    ReadFailed,         // Load: a read failed before the end of the file
     CouldNotOpen,       // Load: there was no file to read
 };
 

@@ -54,10 +54,7 @@ if(NOT KESTROVE_SANITIZE)
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/native/csp-signature-file.sh)
 endif()
 
-# The checks of tools/lang/make_lang.sh, on the program's own language-file reader (their
-# tests are in native_tests).
-add_library(language_file_checks STATIC tools/lang/LanguageFileChecks.cpp)
-target_link_libraries(language_file_checks PUBLIC kestrove_core)
+# The checks of tools/lang/make_lang.sh as a program (their tests are in native_tests).
 add_executable(check_language_file tools/lang/CheckLanguageFile.cpp)
 target_link_libraries(check_language_file PRIVATE language_file_checks)
 

@@ -188,8 +188,6 @@ add_test(NAME check_command.scenarios
 
 # kestrove-lng.exe, the translators' checker, decoding with the system's own tables; run over
 # the shipped files and the broken ones by the same script as the Linux build.
-add_library(language_file_checks STATIC tools/lang/LanguageFileChecks.cpp)
-target_link_libraries(language_file_checks PUBLIC kestrove_core)
 add_executable(kestrove-lng tools/lang/KestroveLng.cpp tools/lang/win32/Win32CodePages.cpp)
 target_link_libraries(kestrove-lng PRIVATE language_file_review kernel32)
 target_link_options(kestrove-lng PRIVATE -s)

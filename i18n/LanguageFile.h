@@ -2,6 +2,7 @@
 // Reads the INI-like language files: "[section]" headers, "key=value" entries, ";" or "#"
 // comment lines. Bytes are kept as they are; values have their escapes resolved on reading.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -9,14 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "i18n/TextArena.h"
 
 namespace kestrove::i18n {
-
-// What Get returns for a missing key. A value spelled exactly like this in a file therefore
-// reads as missing too, since callers compare against it.
-inline constexpr const char kNoValue[] = "DEFAULT_F94174A7C1D94A0E9D57739193CF18CC";
 
 // Keys and values of a section live in the file's arena (see TextArena).
 using TextMap = std::map<ArenaText, ArenaText, std::less<>,
@@ -33,10 +31,38 @@ struct LanguageSection {
     // unescaping values nobody reads.
     TextMap written;
 
-    // A copy of the value stored under `key` with its escapes resolved, or kNoValue.
-    std::string Get(std::string_view key) const;
+    // A copy of the value stored under `key` with its escapes resolved, or nothing when the
+    // section has no such key. Every value a file can write, the empty one included, is a
+    // value.
+    std::optional<std::string> Get(std::string_view key) const;
     // Every entry with its escapes resolved.
     std::map<std::string, std::string> Entries() const;
+};
+
+// The rule reading stopped at. HeaderWithoutName, EntryBeforeHeader and RepeatedKey are about
+// the text; Parse stops at no other.
+enum class ReadRule {
+    None,               // nothing stopped it: the whole file was read
+    HeaderWithoutName,  // a "[" line without a "]", or whose last "]" comes right after the "["
+    EntryBeforeHeader,  // a key=value line before the first "[section]"
+    RepeatedKey,        // a key its section already has (keys compare after trimming blanks)
+    ReadFailed,         // Load: a read failed before the end of the file
+    CouldNotOpen,       // Load: there was no file to read
+};
+
+// What Load and Parse say. Like inih's ini_parse, which returns the number of the first line
+// it rejects, but with the rule beside the number, and with reading stopped at that line.
+struct ReadResult {
+    ReadRule rule = ReadRule::None;
+    // The 1-based number of the line reading stopped at, counted as the reader splits lines
+    // (at each line feed; the last line needs none). 0 when nothing stopped it and when the
+    // file could not be opened or read, which is about no line.
+    std::size_t line = 0;
+
+    // True exactly when the whole file was read, so that a caller asking only that keeps
+    // asking it as a yes or no.
+    operator bool() const { return rule == ReadRule::None; }
+    friend bool operator==(const ReadResult&, const ReadResult&) = default;
 };
 
 class LanguageFile {
@@ -51,17 +77,18 @@ class LanguageFile {
     void Clear();
 
     // Reads the whole file at `path` (binary, opened by the C library) and parses it. If it
-    // cannot be opened or a read fails, returns false and keeps the current sections: a file
-    // read only in part is no file at all. Otherwise behaves like Parse.
-    bool Load(const std::string& path);
+    // cannot be opened (CouldNotOpen) or a read fails (ReadFailed), keeps the current sections:
+    // a file read only in part is no file at all. Otherwise behaves like Parse.
+    ReadResult Load(const std::string& path);
     // The same for a file that the caller opened for reading and closes afterwards; nullptr
     // stands for a file that could not be opened.
-    bool Load(std::FILE* file);
+    ReadResult Load(std::FILE* file);
 
-    // Replaces the current sections with those read from `bytes`. Returns false when the text
-    // is rejected (a "[" line without a name, an entry before any header, or a key repeated
-    // within a section); reading stops there and the sections read so far stay.
-    bool Parse(std::string_view bytes);
+    // Replaces the current sections with those read from `bytes`. When a line breaks one of
+    // the reader's rules (HeaderWithoutName, EntryBeforeHeader, RepeatedKey), reading stops
+    // there, the sections read before that line stay, and the result names the line and the
+    // rule.
+    ReadResult Parse(std::string_view bytes);
 
     // The section named exactly `name`, or nullptr. Valid until the next Load/Parse.
     const LanguageSection* FindSection(const std::string& name) const;
@@ -69,20 +96,25 @@ class LanguageFile {
     const std::map<std::string, LanguageSection>& Sections() const { return sections; }
 
   private:
-    // Where reading stands: the section entries go to, and the entry after the last one added.
-    // Files list their keys in order, so the next key nearly always belongs right before it.
+    // Where reading stands: the section entries go to, the entry after the last one added, and
+    // how many lines were read. Files list their keys in order, so the next key nearly always
+    // belongs right before `next`.
     struct Cursor {
         LanguageSection* section = nullptr;
         TextMap::iterator next;
+        std::size_t lines = 0;
     };
 
-    enum class Reading { Parsed, Rejected, Failed };
-    // Reads all of `file` into the (empty) sections: Rejected as Parse rejects, Failed when a
+    // Reads all of `file` into the (empty) sections, as Parse reads bytes; ReadFailed when a
     // read fails.
-    Reading ReadAll(std::FILE* file);
-    // Reads every line of `bytes` that ends in a line feed and leaves only the rest in `bytes`.
-    bool ReadLines(std::string_view& bytes, Cursor& cursor);
-    bool ReadLine(std::string_view line, Cursor& cursor);
+    ReadResult ReadAll(std::FILE* file);
+    // Reads every line of `bytes` that ends in a line feed and leaves only the rest in `bytes`;
+    // stops at the first line that breaks a rule and says which (None when none does).
+    ReadRule ReadLines(std::string_view& bytes, Cursor& cursor);
+    // Reads one line without its line end and counts it.
+    ReadRule ReadLine(std::string_view line, Cursor& cursor);
+    // What reading ended with, `rule` having stopped it at the cursor's last line.
+    static ReadResult Ended(ReadRule rule, const Cursor& cursor);
 
     std::unique_ptr<TextArena> arena;
     std::map<std::string, LanguageSection> sections;
@@ -103,9 +135,26 @@ struct LanguageSettings {
     friend bool operator==(const LanguageSettings&, const LanguageSettings&) = default;
 };
 
-// The [settings] of a usable language file. Fails when the file has no "strings" section,
-// when CodePage is missing or -1, or when Language is missing. FontFace defaults to "Tahoma";
-// a missing or -1 FontHeight means 8.
+// What keeps the program from using a file it read; one file can break several.
+enum class SettingsRule {
+    NoSettingsSection,  // no section named exactly "settings"
+    NoCodePage,         // [settings] has no CodePage, or -1 (read as GetInt reads it)
+    NoLanguage,         // [settings] has no Language
+    NoStringsSection,   // no section named exactly "strings"
+};
+
+struct SettingsReading {
+    std::optional<LanguageSettings> settings;  // present exactly when `broken` is empty
+    // Every rule the file breaks, in the order SettingsRule lists them; the [settings] keys
+    // are not looked at when there is no such section.
+    std::vector<SettingsRule> broken;
+};
+
+// The [settings] of a language file, or every reason the program does not use the file.
+// FontFace defaults to "Tahoma"; a missing or -1 FontHeight means 8.
+SettingsReading ReadSettingsOrWhyNot(const LanguageFile& file);
+
+// The [settings] of a usable language file: ReadSettingsOrWhyNot's, without the reasons.
 std::optional<LanguageSettings> ReadSettings(const LanguageFile& file);
 
 }  // namespace kestrove::i18n

@@ -37,9 +37,7 @@ bool StringCatalog::Load(const std::string& folder, std::int32_t languageId) {
 
 std::optional<std::string> StringCatalog::Find(std::int32_t identifier) const {
     if (currentSection == nullptr) return std::nullopt;
-    std::string value = currentSection->Get(FormatKey(identifier));
-    if (value == kNoValue) return std::nullopt;
-    return value;
+    return currentSection->Get(FormatKey(identifier));
 }
 
 std::string StringCatalog::GetString(std::int32_t identifier,

@@ -1,6 +1,6 @@
 #pragma once
 // Every text the program shows, by the identifier a language file keys it with and its
-// English default. Call sites name the text (i18n::GetString(text::CheckFiles)) instead of
+// English default. Call sites name the text (texts.GetString(text::CheckFiles)) instead of
 // repeating number and English, and a native test holds the shipped language files to this
 // table, so the English file cannot drift from the built-in texts and no translation can
 // miss a key.
@@ -19,6 +19,13 @@ struct Text {
     // False where the English language file must leave the key out so that a window keeps
     // the text its template gives it when that file is loaded.
     bool inEnglishFile = true;
+    // A pattern the program fills in with SubstituteText: it must hold exactly one %s, its
+    // argument, and no other % than %% (a literal percent). Every other text is shown as
+    // written, where a %s or %% would appear as it stands.
+    bool oneStringPattern = false;
+    // A log heading the program writes a result right after, so it may end in one blank; no
+    // other text may end in a blank.
+    bool mayEndInBlank = false;
 };
 
 }  // namespace kestrove::i18n
@@ -74,17 +81,20 @@ inline constexpr Text PinAllSame{10013, "Please don't use same charactor as pass
 inline constexpr Text PinConsecutive{10014, "Please don't use continuous charactor as password!"};
 
 // Status check and repair log.
-inline constexpr Text CheckDaemon{11997, "Check Certificates Daemon: "};
-inline constexpr Text CheckCsp{11998, "Check CSP: "};
-inline constexpr Text CheckFiles{11999, "Check files: "};
+inline constexpr Text CheckDaemon{
+    .id = 11997, .english = "Check Certificates Daemon: ", .mayEndInBlank = true};
+inline constexpr Text CheckCsp{.id = 11998, .english = "Check CSP: ", .mayEndInBlank = true};
+inline constexpr Text CheckFiles{.id = 11999, .english = "Check files: ", .mayEndInBlank = true};
 inline constexpr Text CheckFailed{12001, "Check status failed!"};
 // Pattern: one %s, the missing file's name.
-inline constexpr Text FileMissing{12002, "File %s is not exist!"};
+inline constexpr Text FileMissing{
+    .id = 12002, .english = "File %s is not exist!", .oneStringPattern = true};
 inline constexpr Text RepairDaemon{12007, "Repair Certificates Daemon,"};
 inline constexpr Text CheckNoRepairNeeded{12012, "Check status successfully! Need NOT repair!"};
 inline constexpr Text CheckRepairNeeded{12013, "Check status successfully! Need repair!"};
 // Pattern: one %s, the item being repaired.
-inline constexpr Text RepairItem{12014, "Repair %s, "};
+inline constexpr Text RepairItem{
+    .id = 12014, .english = "Repair %s, ", .oneStringPattern = true, .mayEndInBlank = true};
 inline constexpr Text Succeeded{12015, "successfully!"};
 inline constexpr Text Failed{12016, "failed!"};
 inline constexpr Text ReinstallRuntime{12017,
@@ -93,7 +103,9 @@ inline constexpr Text ReinstallRuntime{12017,
 // Texts of our own, beyond the runtime's numbering.
 // Pattern: one %s, what went wrong (the failure's own words, in English).
 inline constexpr Text UnexpectedError{
-    20000, "Kestrove met an unexpected error and has to close:\r\n\r\n%s"};
+    .id = 20000,
+    .english = "Kestrove met an unexpected error and has to close:\r\n\r\n%s",
+    .oneStringPattern = true};
 
 // Every text above: the list the language files are held to. A text named above but left out
 // here shows up there as a key unknown to the table.

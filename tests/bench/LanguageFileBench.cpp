@@ -295,7 +295,7 @@ Contender OursWithLookup(const std::string& path, int batch) {
                 const auto start = Clock::now();
                 for (LanguageFile& file : files) {
                     if (!file.Load(path)) Fail("LanguageFile::Load " + path);
-                    length += file.FindSection("strings")->Get("big").size();
+                    length += file.FindSection("strings")->Get("big").value_or("").size();
                 }
                 const double ms = MsSince(start);
                 if (length != static_cast<std::size_t>(batch) * 4 * kPathologicalEscapes) {

@@ -151,25 +151,31 @@ TEST_F(GuiLanguage, ShippedFileFollowsTheChineseLocale) {
     const std::optional<i18n::LanguageSettings> settings = i18n::ReadSettings(shipped);
     ASSERT_TRUE(settings.has_value());
     EXPECT_EQ(settings->codePage, static_cast<std::int32_t>(GetACP()));
+    // The file's text for `key`; a shipped file has every key.
+    auto fileText = [&](const char* key) {
+        const std::optional<std::string> value = strings->Get(key);
+        EXPECT_TRUE(value.has_value()) << UserLanguageFile() << " has no key " << key;
+        return value.value_or("");
+    };
 
     Program tool(path);
     HWND dialog = Start(tool);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(MainTextsOf(dialog), (MainTexts{strings->Get("102"), strings->Get("1001"),
-                                              strings->Get("1004"), strings->Get("1005")}));
+    EXPECT_EQ(MainTextsOf(dialog),
+              (MainTexts{fileText("102"), fileText("1001"), fileText("1004"), fileText("1005")}));
     const std::string menu = SystemMenuItems(dialog);
-    EXPECT_NE(menu.find("16\t" + strings->Get("100") + "\n"), std::string::npos);
+    EXPECT_NE(menu.find("16\t" + fileText("100") + "\n"), std::string::npos);
     // The About dialog takes the same text as its caption, and the file's OK.
     PostMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
     HWND about = WaitForDialogWith(tool.Id(), IDC_ABOUT_NAME, 10000);
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(Text(about), strings->Get("100"));
-    EXPECT_EQ(Text(GetDlgItem(about, IDOK)), strings->Get("1"));
+    EXPECT_EQ(Text(about), fileText("100"));
+    EXPECT_EQ(Text(GetDlgItem(about, IDOK)), fileText("1"));
     Press(about, IDOK);
     EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindow(about); }));
     // The check reports in the language too.
     HWND log = GetDlgItem(dialog, IDC_LOG);
-    EXPECT_TRUE(WaitFor(10000, [&] { return Text(log).rfind(strings->Get("11999"), 0) == 0; }))
+    EXPECT_TRUE(WaitFor(10000, [&] { return Text(log).rfind(fileText("11999"), 0) == 0; }))
         << "log: " << Text(log);
 }
 

@@ -1,8 +1,10 @@
 // libFuzzer target for the language-file reader: arbitrary bytes through Parse and the lookups
 // the program makes after a load (ReadSettings, GetInt), and through Unescape. Besides the
-// sanitizers, a few cheap oracles: parsing is deterministic, Unescape never lengthens a value
-// and leaves one without backslashes as it is, and Load of a file gives what Parse of its
-// bytes gives, with the input placed where Load's pieces cut it.
+// sanitizers, a few cheap oracles: parsing is deterministic, a rejection names the line that
+// breaks the rule (the lines before it are read, the line itself is not), settings come with no
+// reason against them or with reasons and no settings, Unescape never lengthens a value and
+// leaves one without backslashes as it is, and Load of a file gives what Parse of its bytes
+// gives, with the input placed where Load's pieces cut it.
 
 #include <unistd.h>
 
@@ -67,19 +69,49 @@ void CheckLoadAgainstParse(std::string_view input, std::size_t cut, bool longLin
     }
 }
 
+// A rejection at line `line` (1-based): the bytes before that line read to the end, and the
+// bytes through it are rejected just as the whole input is.
+void CheckRejectedLine(std::string_view bytes, const ReadResult& result) {
+    std::size_t start = 0;
+    for (std::size_t line = 1; line < result.line; ++line) {
+        start = bytes.find('\n', start);
+        if (start == std::string_view::npos) Broken("a rejection names a line past the end");
+        ++start;
+    }
+    if (start == bytes.size()) Broken("a rejection names a line past the end");
+    const std::size_t feed = bytes.find('\n', start);
+    const std::size_t end = feed == std::string_view::npos ? bytes.size() : feed + 1;
+    LanguageFile prefix;
+    if (!prefix.Parse(bytes.substr(0, start))) Broken("the lines before a rejected one fail");
+    if (prefix.Parse(bytes.substr(0, end)) != result) {
+        Broken("the bytes through the rejected line read differently from the whole");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     LanguageFile file;
-    const bool accepted = file.Parse(bytes);
+    const ReadResult read = file.Parse(bytes);
     LanguageFile again;
-    if (again.Parse(bytes) != accepted || !SameSections(file, again)) {
+    if (again.Parse(bytes) != read || !SameSections(file, again)) {
         Broken("two parses of the same bytes differ");
     }
+    if (read.rule == ReadRule::ReadFailed || read.rule == ReadRule::CouldNotOpen) {
+        Broken("Parse says it could not read");
+    }
+    if (read) {
+        if (read.line != 0) Broken("a file read to the end names a line");
+    } else {
+        CheckRejectedLine(bytes, read);
+    }
 
-    (void)ReadSettings(file);
+    const SettingsReading settings = ReadSettingsOrWhyNot(file);
+    if (settings.settings.has_value() == !settings.broken.empty()) {
+        Broken("settings and reasons against them disagree");
+    }
     for (const auto& [name, section] : file.Sections()) {
         if (section.name != name) Broken("a section's name differs from its key");
         for (const auto& entry : section.written) (void)GetInt(section, entry.first, -1);

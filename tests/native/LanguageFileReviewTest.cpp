@@ -18,11 +18,21 @@ namespace {
 std::string Settings(const std::string& codePage) {
     return "[settings]\r\nCodePage=" + codePage + "\r\nLanguage=Test\r\n";
 }
+// A text as a language file writes it: line breaks escaped.
+std::string Written(std::string_view text) {
+    std::string written;
+    for (const char c : text) {
+        written += c == '\r'   ? std::string("\\r")
+                   : c == '\n' ? std::string("\\n")
+                               : std::string(1, c);
+    }
+    return written;
+}
 std::string Strings(bool withCaption = true) {
     std::string strings = "[strings]\r\n";
     for (const i18n::Text& text : text::kAll) {
         if (!withCaption && !text.inEnglishFile) continue;
-        strings += std::to_string(text.id) + "=" + std::string(text.english) + "\r\n";
+        strings += std::to_string(text.id) + "=" + Written(text.english) + "\r\n";
     }
     return strings;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "i18n/LanguageFile.h"
 
@@ -21,6 +22,13 @@ namespace kestrove::i18n {
 void PrintTo(const LanguageSettings& s, std::ostream* os) {
     *os << "{" << s.codePage << ", " << testing::PrintToString(s.languageName) << ", "
         << testing::PrintToString(s.fontFace) << ", " << s.fontHeight << "}";
+}
+
+void PrintTo(const ReadResult& r, std::ostream* os) {
+    static constexpr const char* kRules[] = {
+        "None",        "HeaderWithoutName", "EntryBeforeHeader",
+        "RepeatedKey", "ReadFailed",        "CouldNotOpen"};
+    *os << "{" << kRules[static_cast<int>(r.rule)] << ", line " << r.line << "}";
 }
 
 namespace {
@@ -91,30 +99,48 @@ TEST(LanguageFileTest, SectionHeaders) {
     EXPECT_EQ(Parsed("[a]\nk=1\n[b]\nk=2\n"), (Contents{{"a", {{"k", "1"}}}, {"b", {{"k", "2"}}}}));
 }
 
-TEST(LanguageFileTest, RejectionStopsAndKeepsWhatWasRead) {
-    const std::pair<std::string_view, Contents> kCases[] = {
-        {"[a]\nk=1\n[]\nj=2\n", {{"a", {{"k", "1"}}}}},
-        {"[a]\nk=1\n[abc\n[b]\n", {{"a", {{"k", "1"}}}}},
-        {"k=1\n[a]\n", {}},
-        {"; comment\n  k=1\n[a]\n", {}},
-        {"[a]\nk=1\nk=2\nj=3\n[b]\n", {{"a", {{"k", "1"}}}}},
-        {"[a]\nk=1\n[b]\nj=2\n[a]\n k =3\n", {{"a", {{"k", "1"}}}, {"b", {{"j", "2"}}}}},
+// Reading stops at the first line that breaks a rule, says which line and which rule, and
+// keeps what it read before that line.
+TEST(LanguageFileTest, RejectionNamesLineAndRuleAndKeepsWhatWasRead) {
+    struct Case {
+        std::string_view text;
+        ReadResult result;
+        Contents kept;
     };
-    for (const auto& [text, kept] : kCases) {
+    const Case kCases[] = {
+        {"[a]\nk=1\n[]\nj=2\n", {ReadRule::HeaderWithoutName, 3}, {{"a", {{"k", "1"}}}}},
+        {"[a]\nk=1\n[abc\n[b]\n", {ReadRule::HeaderWithoutName, 3}, {{"a", {{"k", "1"}}}}},
+        {"[a]\n  [] ; no name\n", {ReadRule::HeaderWithoutName, 2}, {{"a", {}}}},
+        {"k=1\n[a]\n", {ReadRule::EntryBeforeHeader, 1}, {}},
+        {"; comment\n  k=1\n[a]\n", {ReadRule::EntryBeforeHeader, 2}, {}},
+        {"[a]\nk=1\nk=2\nj=3\n[b]\n", {ReadRule::RepeatedKey, 3}, {{"a", {{"k", "1"}}}}},
+        {"[a]\nk=1\n[b]\nj=2\n[a]\n k =3\n",
+         {ReadRule::RepeatedKey, 6},
+         {{"a", {{"k", "1"}}}, {"b", {{"j", "2"}}}}},
+        // Lines are counted as the reader splits them: CR LF and LF alike, blank and
+        // comment lines too, a lone CR inside a line, and a last line without a line feed.
+        {"\r\n\n; c\r\n[a]\r\nk=1\rx\r\nk=2", {ReadRule::RepeatedKey, 6}, {{"a", {{"k", "1\rx"}}}}},
+    };
+    for (const Case& c : kCases) {
         LanguageFile file;
-        EXPECT_FALSE(file.Parse(text)) << testing::PrintToString(text);
-        EXPECT_EQ(ContentsOf(file), kept) << testing::PrintToString(text);
+        EXPECT_EQ(file.Parse(c.text), c.result) << testing::PrintToString(c.text);
+        EXPECT_EQ(ContentsOf(file), c.kept) << testing::PrintToString(c.text);
     }
+    LanguageFile file;
+    EXPECT_EQ(file.Parse("[a]\nk=1\n"), ReadResult{});
+    EXPECT_EQ(file.Parse(""), ReadResult{});
 }
 
 TEST(LanguageFileTest, LookupsAndReparse) {
     LanguageFile file;
-    ASSERT_TRUE(file.Parse("[s]\nk=v\nmarker=DEFAULT_F94174A7C1D94A0E9D57739193CF18CC\n"));
+    ASSERT_TRUE(file.Parse("[s]\nk=v\nempty=\nmarker=DEFAULT_F94174A7C1D94A0E9D57739193CF18CC\n"));
     const LanguageSection* section = file.FindSection("s");
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->Get("k"), "v");
-    EXPECT_EQ(section->Get("K"), kNoValue);
-    EXPECT_EQ(section->Get("marker"), kNoValue);
+    EXPECT_EQ(section->Get("K"), std::nullopt);
+    EXPECT_EQ(section->Get("empty"), "");
+    // Once the value that stood for a missing key; now a value like any other.
+    EXPECT_EQ(section->Get("marker"), "DEFAULT_F94174A7C1D94A0E9D57739193CF18CC");
     EXPECT_EQ(file.FindSection("S"), nullptr);
 
     ASSERT_TRUE(file.Parse("[t]\n"));
@@ -131,11 +157,19 @@ TEST(LanguageFileTest, Load) {
     }
     LanguageFile file;
     ASSERT_TRUE(file.Parse("[old]\nk=v\n"));
-    EXPECT_FALSE(file.Load(missing));
+    EXPECT_EQ(file.Load(missing), (ReadResult{ReadRule::CouldNotOpen, 0}));
     EXPECT_EQ(ContentsOf(file), (Contents{{"old", {{"k", "v"}}}}));
 
-    EXPECT_TRUE(file.Load(path));
+    EXPECT_EQ(file.Load(path), ReadResult{});
     EXPECT_EQ(ContentsOf(file), (Contents{{"strings", {{"100", "Caf\xE9\tOK"}}}}));
+
+    // A rule broken in a later piece of a long file is found on its line all the same.
+    {
+        std::ofstream out(path, std::ios::binary);
+        ASSERT_TRUE(out << "[strings]\r\n" << std::string(100 * 1024, '\n') << "[]\r\n");
+    }
+    EXPECT_EQ(file.Load(path), (ReadResult{ReadRule::HeaderWithoutName, 2 + 100 * 1024}));
+    EXPECT_EQ(ContentsOf(file), (Contents{{"strings", {}}}));
     std::remove(path.c_str());
 }
 
@@ -172,7 +206,8 @@ TEST(LanguageFileTest, ReadErrorFailsTheLoadLikeAMissingFile) {
     LanguageFile file;
 
     ASSERT_TRUE(file.Parse("[old]\nk=v\n"));
-    EXPECT_FALSE(file.Load(testing::TempDir())) << "a directory";
+    EXPECT_EQ(file.Load(testing::TempDir()), (ReadResult{ReadRule::ReadFailed, 0}))
+        << "a directory";
     EXPECT_EQ(ContentsOf(file), old);
 
     // Whole lines, a line cut in two, and more than one of the reader's 64 KiB pieces.
@@ -183,7 +218,8 @@ TEST(LanguageFileTest, ReadErrorFailsTheLoadLikeAMissingFile) {
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> failing(FailingAfter(before),
                                                                       &std::fclose);
         ASSERT_NE(failing, nullptr);
-        EXPECT_FALSE(file.Load(failing.get())) << before.size() << " bytes before the failure";
+        EXPECT_EQ(file.Load(failing.get()), (ReadResult{ReadRule::ReadFailed, 0}))
+            << before.size() << " bytes before the failure";
         EXPECT_EQ(ContentsOf(file), old);
     }
 
@@ -200,34 +236,56 @@ TEST(LanguageFileTest, GetIntReadsLikeAtolOrGivesTheDefault) {
     section.written["n"] = "  -5 pt";
     EXPECT_EQ(GetInt(section, "n", 42), -5);
     EXPECT_EQ(GetInt(section, "missing", 42), 42);
-    section.written["n"] = kNoValue;
-    EXPECT_EQ(GetInt(section, "n", 42), 42);
+    section.written["n"] = "";
+    EXPECT_EQ(GetInt(section, "n", 42), 0) << "present without digits";
 }
 
+// ReadSettings takes a file's [settings] or says every rule that keeps the program from it.
 TEST(LanguageFileTest, ReadSettings) {
+    using enum SettingsRule;
     const std::string strings = "[strings]\n1=x\n";
-    const std::pair<std::string, std::optional<LanguageSettings>> kCases[] = {
-        {"[settings]\nCodePage=936\nLanguage=Chinese\nFontFace=SimSun\nFontHeight=9\n" + strings,
-         LanguageSettings{936, "Chinese", "SimSun", 9}},
-        {"[settings]\nCodePage=936\nLanguage=Chinese\nFontFace=SimSun\nFontHeight=9\n",
-         std::nullopt},
-        {"[ settings ]\nCodePage=936\nLanguage=Chinese\n" + strings, std::nullopt},
-        {"[settings]\nLanguage=Chinese\n" + strings, std::nullopt},
-        {"[settings]\nCodePage=-1\nLanguage=Chinese\n" + strings, std::nullopt},
-        {"[settings]\nCodePage=abc\nLanguage=Chinese\n" + strings,
-         LanguageSettings{0, "Chinese", "Tahoma", 8}},
-        {"[settings]\nCodePage=936\n" + strings, std::nullopt},
-        {"[settings]\nCodePage=936\nLanguage=DEFAULT_F94174A7C1D94A0E9D57739193CF18CC\n" + strings,
-         std::nullopt},
-        {"[settings]\nCodePage=936\nLanguage=\nFontFace=\nFontHeight=-1\n" + strings,
-         LanguageSettings{936, "", "", 8}},
-        {"[strings]\n[settings]\nCodePage=1252\nLanguage=English\nFontHeight=0\n",
-         LanguageSettings{1252, "English", "Tahoma", 0}},
+    struct Case {
+        std::string text;
+        std::optional<LanguageSettings> settings;
+        std::vector<SettingsRule> broken;
     };
-    for (const auto& [text, expected] : kCases) {
+    const Case kCases[] = {
+        {"[settings]\nCodePage=936\nLanguage=Chinese\nFontFace=SimSun\nFontHeight=9\n" + strings,
+         LanguageSettings{936, "Chinese", "SimSun", 9},
+         {}},
+        {"[settings]\nCodePage=936\nLanguage=Chinese\nFontFace=SimSun\nFontHeight=9\n",
+         std::nullopt,
+         {NoStringsSection}},
+        {"[ settings ]\nCodePage=936\nLanguage=Chinese\n" + strings,
+         std::nullopt,
+         {NoSettingsSection}},
+        {"[settings]\nLanguage=Chinese\n" + strings, std::nullopt, {NoCodePage}},
+        {"[settings]\nCodePage=-1\nLanguage=Chinese\n" + strings, std::nullopt, {NoCodePage}},
+        {"[settings]\nCodePage=abc\nLanguage=Chinese\n" + strings,
+         LanguageSettings{0, "Chinese", "Tahoma", 8},
+         {}},
+        {"[settings]\nCodePage=936\n" + strings, std::nullopt, {NoLanguage}},
+        {"[settings]\nCodePage=936\nLanguage=DEFAULT_F94174A7C1D94A0E9D57739193CF18CC\n" + strings,
+         LanguageSettings{936, "DEFAULT_F94174A7C1D94A0E9D57739193CF18CC", "Tahoma", 8},
+         {}},
+        {"[settings]\nCodePage=936\nLanguage=\nFontFace=\nFontHeight=-1\n" + strings,
+         LanguageSettings{936, "", "", 8},
+         {}},
+        {"[strings]\n[settings]\nCodePage=1252\nLanguage=English\nFontHeight=0\n",
+         LanguageSettings{1252, "English", "Tahoma", 0},
+         {}},
+        {"[settings]\nFontFace=x\n", std::nullopt, {NoCodePage, NoLanguage, NoStringsSection}},
+        {"[other]\nCodePage=936\nLanguage=Chinese\n",
+         std::nullopt,
+         {NoSettingsSection, NoStringsSection}},
+    };
+    for (const Case& c : kCases) {
         LanguageFile file;
-        ASSERT_TRUE(file.Parse(text)) << testing::PrintToString(text);
-        EXPECT_EQ(ReadSettings(file), expected) << testing::PrintToString(text);
+        ASSERT_TRUE(file.Parse(c.text)) << testing::PrintToString(c.text);
+        const SettingsReading reading = ReadSettingsOrWhyNot(file);
+        EXPECT_EQ(reading.settings, c.settings) << testing::PrintToString(c.text);
+        EXPECT_EQ(reading.broken, c.broken) << testing::PrintToString(c.text);
+        EXPECT_EQ(ReadSettings(file), c.settings) << testing::PrintToString(c.text);
     }
 }
 

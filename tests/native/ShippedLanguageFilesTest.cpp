@@ -46,6 +46,18 @@ TEST(TextTable, GivesEachIdentifierOnce) {
     }
 }
 
+// The language-file checkers hold every file to what the table says a text must hold, the
+// English file included, so what it says must fit the English beside it.
+TEST(TextTable, SaysWhatItsEnglishHolds) {
+    for (const Text& text : text::kAll) {
+        EXPECT_EQ(text.english.find("%s") != std::string_view::npos, text.oneStringPattern)
+            << "text " << text.id << ": a pattern, and only a pattern, has a %s";
+        if (text.english.ends_with(' ')) {
+            EXPECT_TRUE(text.mayEndInBlank) << "text " << text.id << " ends in a blank";
+        }
+    }
+}
+
 TEST(ShippedLanguageFiles, EnglishFileHoldsExactlyTheBuiltInEnglish) {
     const std::string name = "Kestrove_1033.lng";
     const std::map<std::string, std::string> strings = ReadShippedStrings(name);

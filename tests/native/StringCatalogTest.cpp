@@ -44,13 +44,14 @@ TEST_F(StringCatalogTest, LoadedFileDecidesEachText) {
     EXPECT_EQ(catalog.GetString(10000, "d"), "Hello");
     EXPECT_TRUE(catalog.Loaded());
     EXPECT_EQ(catalog.GetString(10001, "d"), "") << "an empty value empties the text";
-    EXPECT_EQ(catalog.GetString(10002, "d"), "d") << "the no-value marker counts as absent";
+    EXPECT_EQ(catalog.GetString(10002, "d"), "DEFAULT_F94174A7C1D94A0E9D57739193CF18CC")
+        << "a value spelled like the old no-value marker is a text like any other";
     EXPECT_EQ(catalog.GetString(12015, "d"), "d") << "keys are exact %d texts";
     EXPECT_EQ(catalog.GetString(-5, "d"), "negative");
     EXPECT_EQ(catalog.GetString(4242, "d"), "d") << "absent identifier";
-    // Without a default: an empty value is a text, an absent one (or the marker) is none.
+    // Without a default: an empty value is a text, an absent one is none.
     EXPECT_EQ(catalog.Find(10001), std::optional<std::string>(""));
-    EXPECT_EQ(catalog.Find(10002), std::nullopt);
+    EXPECT_EQ(catalog.Find(10002), "DEFAULT_F94174A7C1D94A0E9D57739193CF18CC");
     EXPECT_EQ(catalog.Find(4242), std::nullopt);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/Texts.h"
 #include "tools/lang/LanguageFileReview.h"
 
 namespace {
@@ -22,16 +23,32 @@ using kestrove::lang::Review;
 using kestrove::lang::Severity;
 using kestrove::lang::Verdict;
 
-constexpr char kUsage[] =
+// The usage text; the patterns it names are those the program's table of texts marks.
+constexpr char kUsageBeforePatterns[] =
     "usage: kestrove-lng FILE...\n"
     "\n"
     "Checks Kestrove language files (Kestrove_<language id>.lng) with Kestrove's own reader:\n"
     "why Kestrove would reject a file (the line and the rule), identifiers missing or unknown\n"
-    "to the English texts, the patterns 12002 and 12014 (exactly one %s each), and bytes that\n"
+    "to the English texts, the patterns ";
+constexpr char kUsageAfterPatterns[] =
+    " (exactly one %s each), and bytes that\n"
     "are not text in the code page the file declares.\n"
     "\n"
     "Exit status: 0 usable and complete, 1 usable with warnings, 2 rejected (Kestrove falls\n"
     "back to English), 64 a wrong argument.\n";
+
+std::string Usage() {
+    std::vector<std::string> patterns;
+    for (const kestrove::i18n::Text& text : kestrove::text::kAll) {
+        if (text.oneStringPattern) patterns.push_back(std::to_string(text.id));
+    }
+    std::string usage = kUsageBeforePatterns;  // then "a", "a and b" or "a, b and c"
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        if (i > 0) usage += i + 1 == patterns.size() ? " and " : ", ";
+        usage += patterns[i];
+    }
+    return usage + kUsageAfterPatterns;
+}
 
 constexpr int kExitUsage = 64;
 
@@ -99,7 +116,7 @@ int main(int argc, char** argv) {
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage().c_str(), stdout);
             return 0;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             std::fprintf(stderr, "kestrove-lng: unknown option; try kestrove-lng --help\n");

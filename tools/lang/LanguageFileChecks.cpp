@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "i18n/LanguageFile.h"
+#include "i18n/Texts.h"
 #include "i18n/Unescape.h"
 
 namespace kestrove::lang {
@@ -15,17 +17,29 @@ namespace kestrove::lang {
 namespace {
 
 using i18n::LanguageFile;
+using i18n::ReadRule;
+using i18n::SettingsRule;
 
-// The patterns the program fills in with SubstituteText: one %s each.
-constexpr std::string_view kPatternKeys[] = {"12002", "12014"};
-// The log headings the program appends a result to; these alone may end in one blank.
-constexpr std::string_view kMayEndInBlank[] = {"11997", "11998", "11999", "12014"};
-// The caption. Its English text is built into the program, so only translations carry it.
-constexpr std::string_view kBuiltInEnglishKey = "102";
+// The text of the program's table that a file keys `key`, or nullptr for a key the program
+// never asks for. What a value must hold comes from there.
+const i18n::Text* TextOf(std::string_view key) {
+    static const std::map<std::string, const i18n::Text*, std::less<>> byKey = [] {
+        std::map<std::string, const i18n::Text*, std::less<>> texts;
+        for (const i18n::Text& text : text::kAll) texts.emplace(std::to_string(text.id), &text);
+        return texts;
+    }();
+    const auto found = byKey.find(key);
+    return found == byKey.end() ? nullptr : found->second;
+}
 
-template <std::size_t N>
-bool OneOf(const std::string_view (&keys)[N], std::string_view key) {
-    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+// The keys of the texts whose English is built into the program, so that the English file
+// leaves them out and only translations carry them.
+std::vector<std::string> BuiltInEnglishKeys() {
+    std::vector<std::string> keys;
+    for (const i18n::Text& text : text::kAll) {
+        if (!text.inEnglishFile) keys.push_back(std::to_string(text.id));
+    }
+    return keys;
 }
 
 // Whether `byte` starts a double-byte character in the ANSI code page `codePage`. Only the
@@ -50,7 +64,6 @@ bool IsLeadByte(std::int32_t codePage, char byte) {
 struct Line {
     std::size_t number;
     std::string_view text;
-    std::size_t end;  // offset just past the line and its LF
 };
 
 std::vector<Line> SplitLines(std::string_view bytes) {
@@ -60,10 +73,9 @@ std::vector<Line> SplitLines(std::string_view bytes) {
          start = feed + 1) {
         std::string_view text = bytes.substr(start, feed - start);
         if (text.ends_with('\r')) text.remove_suffix(1);
-        lines.push_back({lines.size() + 1, text, feed + 1});
+        lines.push_back({lines.size() + 1, text});
     }
-    if (start < bytes.size())
-        lines.push_back({lines.size() + 1, bytes.substr(start), bytes.size()});
+    if (start < bytes.size()) lines.push_back({lines.size() + 1, bytes.substr(start)});
     return lines;
 }
 
@@ -78,12 +90,11 @@ struct Reading {
 
 Reading ReadAlone(std::string_view text) {
     LanguageFile probe;
-    if (probe.Parse(text)) {
-        return {probe.Sections().empty() ? Reading::kNothing : Reading::kHeader, {}, {}};
-    }
-    // Rejected on its own: an entry outside any section, or a broken header. Under a
-    // section only the entry passes.
-    if (!probe.Parse("[probe]\n" + std::string(text))) return {Reading::kBadHeader, {}, {}};
+    const i18n::ReadResult alone = probe.Parse(text);
+    if (alone) return {probe.Sections().empty() ? Reading::kNothing : Reading::kHeader, {}, {}};
+    if (alone.rule == ReadRule::HeaderWithoutName) return {Reading::kBadHeader, {}, {}};
+    // An entry, which the reader takes only under a section.
+    if (!probe.Parse("[probe]\n" + std::string(text))) return {Reading::kNothing, {}, {}};
     const auto& written = probe.FindSection("probe")->written;
     if (written.size() != 1) return {Reading::kNothing, {}, {}};
     const auto& [key, value] = *written.begin();
@@ -155,6 +166,7 @@ void CheckValue(const Line& line, const Reading& entry, std::int32_t codePage,
                 std::vector<Problem>& problems) {
     const std::string_view key = entry.key;
     const std::string_view value = entry.written;
+    const i18n::Text* asked = TextOf(key);
     auto report = [&](std::string text) { problems.push_back({line.number, std::move(text)}); };
 
     if (std::any_of(value.begin(), value.end(), [](char c) {
@@ -165,7 +177,7 @@ void CheckValue(const Line& line, const Reading& entry, std::int32_t codePage,
     }
     if (value.starts_with(' ') || value.starts_with('\t')) report("blank right after '='");
     if (value.ends_with('\t') || value.ends_with("  ") ||
-        (value.ends_with(' ') && !OneOf(kMayEndInBlank, key))) {
+        (value.ends_with(' ') && !(asked != nullptr && asked->mayEndInBlank))) {
         report("stray blank at the end of the value");
     }
     for (const std::size_t offset : EscapeHazards(value, codePage)) {
@@ -173,7 +185,7 @@ void CheckValue(const Line& line, const Reading& entry, std::int32_t codePage,
                " of the value ends in 0x5C and the next byte makes an escape of it; put a "
                "blank after it or reword");
     }
-    if (OneOf(kPatternKeys, key)) {
+    if (asked != nullptr && asked->oneStringPattern) {
         const std::string percents = WithoutDoublePercents(value);
         if (Count(percents, "%") != 1 || Count(percents, "%s") != 1) {
             report("key " + std::string(key) +
@@ -186,49 +198,53 @@ void CheckValue(const Line& line, const Reading& entry, std::int32_t codePage,
     }
 }
 
-// Where the reader gives up on the file, and why, when it rejects it.
-Problem Rejection(std::string_view bytes, const std::vector<Line>& lines) {
-    LanguageFile prefix;
-    bool sawHeader = false;
-    for (const Line& line : lines) {
-        const Reading reading = ReadAlone(line.text);
-        if (!prefix.Parse(bytes.substr(0, line.end))) {
-            switch (reading.kind) {
-                case Reading::kBadHeader:
-                    return {line.number, "bad section header; the program rejects the file"};
-                case Reading::kEntry:
-                    if (!sawHeader) {
-                        return {line.number,
-                                "entry before any [section]; the program rejects the file"};
-                    }
-                    return {line.number, "key " + reading.key +
-                                             " repeated in its section; the program rejects "
-                                             "the file"};
-                default:
-                    return {line.number, "the program rejects the file here"};
-            }
-        }
-        sawHeader = sawHeader || reading.kind == Reading::kHeader;
+// What a rule of the program's [settings] asks for, as a problem with the file.
+std::string SettingsRuleText(SettingsRule rule) {
+    switch (rule) {
+        case SettingsRule::NoSettingsSection:
+            return "no [settings] section";
+        case SettingsRule::NoCodePage:
+            return "[settings] CodePage is missing or -1";
+        case SettingsRule::NoLanguage:
+            return "[settings] Language is missing";
+        case SettingsRule::NoStringsSection:
+            return "no [strings] section";
     }
-    return {0, "the program rejects the file"};
+    return "the program does not take this file's [settings]";
 }
 
 void CheckSettings(const LanguageFile& file, const FileRules& rules,
                    std::vector<Problem>& problems) {
-    const std::size_t before = problems.size();
     const i18n::LanguageSection* settings = file.FindSection("settings");
     auto setting = [&](std::string_view key) {
-        return settings == nullptr ? std::string(i18n::kNoValue) : settings->Get(key);
+        return settings == nullptr ? std::nullopt : settings->Get(key);
     };
-    if (setting("CodePage") != std::to_string(rules.codePage)) {
+    // Stricter than the program, which reads the code page as atol does ("0936" is 936).
+    const bool codePageRight = setting("CodePage") == std::to_string(rules.codePage);
+    const bool languageRight = setting("Language") == rules.languageName;
+    if (!codePageRight) {
         problems.push_back({0, "[settings] CodePage must be " + std::to_string(rules.codePage)});
     }
-    if (setting("Language") != rules.languageName) {
+    if (!languageRight) {
         problems.push_back({0, "[settings] Language must be " + rules.languageName});
     }
-    if (file.FindSection("strings") == nullptr) problems.push_back({0, "no [strings] section"});
-    if (problems.size() == before && !i18n::ReadSettings(file)) {
-        problems.push_back({0, "the program does not take this file's [settings]"});
+    // The program's own rules, each unless a rule above has already spoken of its key: a file
+    // without [settings] or CodePage fails the code page above, one without Language the
+    // language.
+    for (const SettingsRule rule : i18n::ReadSettingsOrWhyNot(file).broken) {
+        bool said = false;
+        switch (rule) {
+            case SettingsRule::NoSettingsSection:
+            case SettingsRule::NoCodePage:
+                said = !codePageRight;
+                break;
+            case SettingsRule::NoLanguage:
+                said = !languageRight;
+                break;
+            case SettingsRule::NoStringsSection:
+                break;
+        }
+        if (!said) problems.push_back({0, SettingsRuleText(rule)});
     }
 }
 
@@ -262,10 +278,11 @@ std::vector<Problem> CheckLanguageFile(std::string_view bytes, const FileRules& 
         problems.push_back(std::move(problem));
     }
     LanguageFile file;
-    if (file.Parse(bytes)) {
-        CheckSettings(file, rules, problems);
+    const i18n::ReadResult read = file.Parse(bytes);
+    if (const std::optional<Problem> rejected = WhyRejected(read, bytes)) {
+        problems.push_back(*rejected);
     } else {
-        problems.push_back(Rejection(bytes, SplitLines(bytes)));
+        CheckSettings(file, rules, problems);
     }
     SortByLine(problems);
     return problems;
@@ -285,33 +302,36 @@ std::vector<Problem> CheckLines(std::string_view bytes, std::int32_t codePage) {
     return problems;
 }
 
-std::optional<Problem> WhyRejected(std::string_view bytes) {
-    LanguageFile file;
-    if (file.Parse(bytes)) return std::nullopt;
-    return Rejection(bytes, SplitLines(bytes));
+std::optional<Problem> WhyRejected(const i18n::ReadResult& read, std::string_view bytes) {
+    constexpr std::string_view kRejects = "; the program rejects the file";
+    const std::size_t line = read.line;
+    switch (read.rule) {
+        case ReadRule::None:
+            break;
+        case ReadRule::HeaderWithoutName:
+            return Problem{line, "bad section header" + std::string(kRejects)};
+        case ReadRule::EntryBeforeHeader:
+            return Problem{line, "entry before any [section]" + std::string(kRejects)};
+        case ReadRule::RepeatedKey: {
+            // The reader says where; the key is that line's, as the reader trims it.
+            const std::vector<Line> lines = SplitLines(bytes);
+            const std::string key =
+                line >= 1 && line <= lines.size() ? ReadAlone(lines[line - 1].text).key : "";
+            return Problem{line, "key " + key + " repeated in its section" + std::string(kRejects)};
+        }
+        case ReadRule::ReadFailed:
+            return Problem{0, "a read failed before the end of the file" + std::string(kRejects)};
+        case ReadRule::CouldNotOpen:
+            return Problem{0, "the file cannot be opened" + std::string(kRejects)};
+    }
+    return std::nullopt;
 }
 
 std::vector<Problem> WhySettingsRefused(const i18n::LanguageFile& file) {
-    if (i18n::ReadSettings(file)) return {};
     std::vector<Problem> problems;
-    const i18n::LanguageSection* settings = file.FindSection("settings");
-    if (settings == nullptr) {
-        problems.push_back({0, "no [settings] section; the program does not use the file"});
-    } else {
-        if (i18n::GetInt(*settings, "CodePage", -1) == -1) {
-            problems.push_back(
-                {0, "[settings] CodePage is missing or -1; the program does not use the file"});
-        }
-        if (settings->Get("Language") == i18n::kNoValue) {
-            problems.push_back(
-                {0, "[settings] Language is missing; the program does not use the file"});
-        }
+    for (const SettingsRule rule : i18n::ReadSettingsOrWhyNot(file).broken) {
+        problems.push_back({0, SettingsRuleText(rule) + "; the program does not use the file"});
     }
-    if (file.FindSection("strings") == nullptr) {
-        problems.push_back({0, "no [strings] section; the program does not use the file"});
-    }
-    if (problems.empty())
-        problems.push_back({0, "the program does not take this file's [settings]"});
     return problems;
 }
 
@@ -329,7 +349,7 @@ std::vector<Problem> CheckTranslatedKeys(std::string_view original, std::string_
                  "original"}};
     }
     std::set<std::string> wanted = *originalKeys;
-    wanted.emplace(kBuiltInEnglishKey);
+    for (std::string& key : BuiltInEnglishKeys()) wanted.insert(std::move(key));
     return CompareKeys(wanted, wanted, translation);
 }
 
@@ -356,11 +376,14 @@ std::vector<Problem> CompareKeys(const std::set<std::string>& wanted,
 
 std::vector<Problem> CheckOriginalKeys(std::string_view original) {
     const auto keys = StringKeys(original);
-    if (keys && keys->contains(std::string(kBuiltInEnglishKey))) {
-        return {{0, "leave out key " + std::string(kBuiltInEnglishKey) +
-                        "; its English text is built into the program"}};
+    std::vector<Problem> problems;
+    for (const std::string& key : BuiltInEnglishKeys()) {
+        if (keys && keys->contains(key)) {
+            problems.push_back(
+                {0, "leave out key " + key + "; its English text is built into the program"});
+        }
     }
-    return {};
+    return problems;
 }
 
 }  // namespace kestrove::lang

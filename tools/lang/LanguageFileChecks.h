@@ -5,7 +5,9 @@
 // read a line differently from it. On top of that they hold the files to the house rules the
 // reader is lenient about: CR LF line ends, no line the reader silently skips, no stray
 // blanks or control bytes, the % rules of the patterns, and no double-byte character whose
-// second byte, a backslash, would start an escape with the byte after it.
+// second byte, a backslash, would start an escape with the byte after it. What each text must
+// hold (a pattern's one %s, a heading's last blank, whether the English file has it) comes
+// from the program's table of texts (i18n/Texts.h).
 
 #include <algorithm>
 #include <cstddef>
@@ -18,7 +20,8 @@
 
 namespace kestrove::i18n {
 class LanguageFile;
-}
+struct ReadResult;
+}  // namespace kestrove::i18n
 
 namespace kestrove::lang {
 
@@ -41,11 +44,12 @@ struct Problem {
 std::vector<Problem> CheckLanguageFile(std::string_view bytes, const FileRules& rules);
 
 // The keys of a translation's [strings] against those of the original (English) file it
-// translates: the same keys, plus the caption 102, which the original leaves out because its
-// English text is built into the program. Both are given as file bytes.
+// translates: the same keys, plus those the original leaves out because their English text is
+// built into the program (the caption). Both are given as file bytes.
 std::vector<Problem> CheckTranslatedKeys(std::string_view original, std::string_view translation);
 
-// What the original itself must obey about its keys: it leaves out 102.
+// What the original itself must obey about its keys: it leaves out the texts whose English is
+// built into the program.
 std::vector<Problem> CheckOriginalKeys(std::string_view original);
 
 // The pieces of the checks above, for the translators' checker (LanguageFileReview.h).
@@ -60,11 +64,12 @@ std::vector<Problem> CompareKeys(const std::set<std::string>& wanted,
 // the program silently skips.
 std::vector<Problem> CheckLines(std::string_view bytes, std::int32_t codePage);
 
-// Where and why the program's reader rejects `bytes`; nothing when it reads them.
-std::optional<Problem> WhyRejected(std::string_view bytes);
+// Where and why the program's reader rejected `bytes`, from what its Parse said of them
+// (`read`); nothing when it read them to the end.
+std::optional<Problem> WhyRejected(const i18n::ReadResult& read, std::string_view bytes);
 
-// Why the program does not use a file its reader read (ReadSettings fails); empty when it
-// uses it.
+// Why the program does not use a file its reader read, one problem for each rule of
+// ReadSettings it breaks; empty when it uses it.
 std::vector<Problem> WhySettingsRefused(const i18n::LanguageFile& file);
 
 // The text of each line as the reader splits the file, line 1 first.

@@ -95,13 +95,11 @@ Review ReviewLanguageFile(std::string_view bytes, std::string_view fileName,
     }
 
     i18n::LanguageFile file;
-    const bool read = file.Parse(bytes);
-    if (read) {
-        Add(findings, Severity::Error, WhySettingsRefused(file));
+    const i18n::ReadResult read = file.Parse(bytes);
+    if (const std::optional<Problem> rejected = WhyRejected(read, bytes)) {
+        findings.push_back({rejected->line, Severity::Error, rejected->text});
     } else {
-        const Problem rejected =
-            WhyRejected(bytes).value_or(Problem{0, "the program rejects the file"});
-        findings.push_back({rejected.line, Severity::Error, rejected.text});
+        Add(findings, Severity::Error, WhySettingsRefused(file));
     }
 
     // The reader keeps what it read up to a rejected line, so a [settings] before it still

@@ -55,8 +55,9 @@ struct Review {
 };
 
 // Reviews the language file `bytes` called `fileName` (no folder). The file named
-// Kestrove_1033.lng is the English one, held to the texts built into the program less the
-// caption 102; any other is a translation and must have every text the program asks for.
+// Kestrove_1033.lng is the English one, held to the texts built into the program less those
+// the English file leaves out (the caption); any other is a translation and must have every
+// text the program asks for.
 Review ReviewLanguageFile(std::string_view bytes, std::string_view fileName,
                           const CodePageOpener& openCodePage);
 

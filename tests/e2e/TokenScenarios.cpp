@@ -94,18 +94,6 @@ TEST_F(GuiToken, InitialisationWipesAndPersonalisesTheFirstToken) {
     EXPECT_EQ(after.Get("user_pin"), "Zx8pQ2w");
 }
 
-TEST_F(GuiToken, FailedWipeIsReportedAsAnError) {
-    ASSERT_TRUE(InstallSimulator({"ext_init_result=0x6"}));
-    Program tool(path);
-    ASSERT_NE(StartTool(tool), nullptr);
-    ASSERT_TRUE(InitializeWith("k3y9Qm"));
-    const MessageBoxView result = AwaitBox();
-    EXPECT_EQ(result.text, "Failed to initialize Token!");
-    EXPECT_EQ(result.owner, main);
-    Answer(result);
-    EXPECT_EQ(ReadSimulatorState().Get("last_result"), "0x6");
-}
-
 TEST_F(GuiToken, MissingModuleIsReportedUntilItIsInstalledThenWorksWithoutRestart) {
     Program tool(path);
     ASSERT_NE(StartTool(tool), nullptr);
@@ -117,7 +105,7 @@ TEST_F(GuiToken, MissingModuleIsReportedUntilItIsInstalledThenWorksWithoutRestar
         EXPECT_EQ(box.caption, "Ostermere");
         EXPECT_EQ(box.owner, main);
         Answer(box);
-        EXPECT_TRUE(NothingOpensWithin(300)) << "the request goes no further";
+        EXPECT_TRUE(NothingFurtherOpens()) << "the request goes no further";
     }
 
     ASSERT_TRUE(InstallSimulator({}));
@@ -128,27 +116,62 @@ TEST_F(GuiToken, MissingModuleIsReportedUntilItIsInstalledThenWorksWithoutRestar
     EXPECT_EQ(ReadSimulatorState().Get("user_pin"), "k3y9Qm");
 }
 
-TEST_F(GuiToken, ModuleWithoutTheExtensionListIsRefused) {
-    ASSERT_TRUE(InstallSimulator({}, {}, SimulatorVariant::WithoutAuxList));
+// Requests the tool refuses with one error box, after which it goes no further.
+struct Refusal {
+    const char* name;
+    std::vector<std::string> config;
+    SimulatorVariant variant;
+    bool afterThePinDialog;  // the box answers OK in the PIN dialog, not the Initialize click
+    const char* message;
+    const char* lastResult;  // ExtInitToken's result as the simulator recorded it
+    friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+};
+
+const Refusal kRefusals[] = {
+    {"failed_wipe",
+     {"ext_init_result=0x6"},
+     SimulatorVariant::Whole,
+     true,
+     "Failed to initialize Token!",
+     "0x6"},
+    {"module_without_the_extension_list",
+     {},
+     SimulatorVariant::WithoutAuxList,
+     false,
+     "Failed to get function list!",
+     "<absent>"},
+    {"no_token",
+     {"tokens="},
+     SimulatorVariant::Whole,
+     false,
+     "Can't Connect to Token. Make Sure You have inserted Token.",
+     "<absent>"},
+};
+
+class GuiRefusal : public TokenTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(GuiRefusal, IsReportedAndGoesNoFurther) {
+    const Refusal& refusal = GetParam();
+    ASSERT_TRUE(InstallSimulator(refusal.config, {}, refusal.variant));
     Program tool(path);
     ASSERT_NE(StartTool(tool), nullptr);
-    Initialize();
+    if (refusal.afterThePinDialog) {
+        ASSERT_TRUE(InitializeWith("k3y9Qm"));
+    } else {
+        Initialize();
+    }
     const MessageBoxView box = AwaitBox();
-    EXPECT_EQ(box.text, "Failed to get function list!");
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.text, refusal.message);
+    EXPECT_EQ(box.caption, "Ostermere");
+    EXPECT_EQ(box.owner, main);
     Answer(box);
-    EXPECT_TRUE(NothingOpensWithin(300));
+    EXPECT_TRUE(NothingFurtherOpens());
+    EXPECT_EQ(ReadSimulatorState().Get("last_result"), refusal.lastResult);
 }
 
-TEST_F(GuiToken, NoTokenEndsBeforeTheConfirmation) {
-    ASSERT_TRUE(InstallSimulator({"tokens="}));
-    Program tool(path);
-    ASSERT_NE(StartTool(tool), nullptr);
-    Initialize();
-    const MessageBoxView box = AwaitBox();
-    EXPECT_EQ(box.text, "Can't Connect to Token. Make Sure You have inserted Token.");
-    Answer(box);
-    EXPECT_TRUE(NothingOpensWithin(300));
-}
+INSTANTIATE_TEST_SUITE_P(GuiToken, GuiRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The tool runs elevated; a module of the vendor's name beside the program (a Downloads
 // folder, say) or in the current folder must never be loaded: only the system directory's.
@@ -198,7 +221,7 @@ TEST_P(GuiRefusedPin, IsReportedAndLeavesTheTokenUntouched) {
     EXPECT_EQ(box.caption, "Ostermere");
     EXPECT_EQ(box.owner, main);
     Answer(box);
-    EXPECT_TRUE(NothingOpensWithin(300)) << "the PIN dialog is not shown again";
+    EXPECT_TRUE(NothingFurtherOpens()) << "the PIN dialog is not shown again";
     const SimulatorState state = ReadSimulatorState();
     EXPECT_EQ(state.Get("call_count"), "<absent>") << "ExtInitToken was called";
     EXPECT_EQ(state.Get("label"), "Kept");
@@ -238,7 +261,7 @@ TEST_P(GuiCancel, EndsSilentlyAndLeavesTheTokenUntouched) {
     }
     GetParam().act(dialog);
     EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindow(dialog); }));
-    EXPECT_TRUE(NothingOpensWithin(500)) << "no message, no further dialog";
+    EXPECT_TRUE(NothingFurtherOpens()) << "no message, no further dialog";
     EXPECT_TRUE(IsWindowEnabled(main));
     const SimulatorState state = ReadSimulatorState();
     EXPECT_EQ(state.Get("call_count"), "<absent>");
@@ -317,7 +340,8 @@ TEST_F(GuiToken, PinDialogGatesOkAndWarnsAboutLengthAndMismatch) {
     EXPECT_TRUE(WaitFor(5000, [&] { return IsWindowEnabled(ok) != FALSE; }));
 
     Press(pin, IDCANCEL);
-    EXPECT_TRUE(NothingOpensWithin(300));
+    EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindow(pin); }));
+    EXPECT_TRUE(NothingFurtherOpens());
     EXPECT_EQ(ReadSimulatorState().Get("call_count"), "<absent>");
 }
 

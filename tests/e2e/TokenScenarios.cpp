@@ -21,10 +21,12 @@ const char kSameRefused[] = "Please don't use same charactor as password!";
 const char kContinuousRefused[] = "Please don't use continuous charactor as password!";
 
 TEST_F(GuiToken, InitialisationWipesAndPersonalisesTheFirstToken) {
-    // Two tokens, the first listed in slot 7; a wipe that takes 3 s, during which the
-    // simulator notes which windows of the tool are on screen.
-    ASSERT_TRUE(InstallSimulator(
-        {"slots=7,3", "ext_init_delay_ms=3000", "probe_windows=1", "probe_after_ms=1000"}));
+    // Two tokens, the first listed in slot 7; a wipe held until we have seen the wait window,
+    // at which point the simulator notes which windows of the tool are on screen.
+    const char kRelease[] = "C:\\kestrove-e2e-release";
+    ASSERT_TRUE(
+        InstallSimulator({"slots=7,3", "ext_init_delay_ms=60000", "probe_windows=1",
+                          "probe_after_ms=60000", std::string("release_file=") + kRelease}));
     Program tool(path);
     ASSERT_NE(StartTool(tool), nullptr);
 
@@ -52,6 +54,7 @@ TEST_F(GuiToken, InitialisationWipesAndPersonalisesTheFirstToken) {
     EXPECT_EQ(StoredText(GetDlgItem(wait, IDC_WAIT_TEXT)),
               "Initializing...DO NOT remove the token!");
     EXPECT_EQ(GetWindow(wait, GW_OWNER), main);
+    ASSERT_TRUE(WriteBytes(std::wstring(kRelease, kRelease + sizeof(kRelease) - 1), ""));
 
     const MessageBoxView result = AwaitBox();
     ASSERT_NE(result.window, nullptr);
@@ -84,7 +87,8 @@ TEST_F(GuiToken, InitialisationWipesAndPersonalisesTheFirstToken) {
               (std::vector<std::string>{"#32770:", "#32770:Kestrove"}));
 
     // A second request: the module stays bound, so a second C_Initialize (which the
-    // simulator would refuse, and the tool report as 10003) never happens.
+    // simulator would refuse, and the tool report as 10003) never happens. Its wipe is not
+    // held: the release file is still there.
     ASSERT_TRUE(InitializeWith("Zx8pQ2w"));
     const MessageBoxView again = AwaitBox();
     EXPECT_EQ(again.text, "Token is initialized successfully!");

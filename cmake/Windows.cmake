@@ -39,7 +39,7 @@ add_custom_target(portable_zip ALL
 # Driving the program from another process of the same prefix, as a person would: finding a
 # process's dialogs, reading texts, clicking, waiting for a window's state, listing and ending
 # processes, and the token simulator installed in the prefix. The development tools below and
-# the tests share it; it is never part of the program.
+# the tests share it; it never goes into the program.
 add_library(kestrove_driving STATIC tools/driving/Dialogs.cpp tools/driving/Files.cpp
             tools/driving/Processes.cpp tools/driving/Simulator.cpp tools/driving/Waiting.cpp)
 target_include_directories(kestrove_driving PUBLIC ${CMAKE_SOURCE_DIR})

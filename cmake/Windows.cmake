@@ -36,27 +36,32 @@ add_custom_target(portable_zip ALL
     DEPENDS Kestrove
     COMMENT "Packing Kestrove-portable.zip")
 
+# Driving the program from another process of the same prefix, as a person would: finding a
+# process's dialogs, reading texts, clicking, waiting for a window's state, listing and ending
+# processes, and the token simulator installed in the prefix. The development tools below and
+# the tests share it; it never goes into the program.
+add_library(kestrove_driving STATIC tools/driving/Dialogs.cpp tools/driving/Files.cpp
+            tools/driving/Processes.cpp tools/driving/Simulator.cpp tools/driving/Waiting.cpp)
+target_include_directories(kestrove_driving PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(kestrove_driving PUBLIC user32 kernel32)
+
 # The baseline for start-up timing: an empty dialog built exactly the same way.
 add_executable(empty_dialog WIN32 tools/bench/EmptyDialog.cpp tools/bench/EmptyDialog.rc)
 target_include_directories(empty_dialog PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(empty_dialog PRIVATE comctl32 user32 kernel32)
 
-add_executable(startup_timer tools/bench/StartupTimer.cpp tests/e2e/GuiDriver.cpp)
-target_include_directories(startup_timer PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(startup_timer PRIVATE user32 kernel32)
+add_executable(startup_timer tools/bench/StartupTimer.cpp)
+target_link_libraries(startup_timer PRIVATE kestrove_driving)
 
 # The token dialogs' response times against the simulator (scripts/bench-token.sh).
-add_executable(token_timer tools/bench/TokenTimer.cpp tests/e2e/GuiDriver.cpp
-               tests/e2e/TokenSetup.cpp)
-target_include_directories(token_timer PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(token_timer PRIVATE user32 kernel32)
+add_executable(token_timer tools/bench/TokenTimer.cpp)
+target_link_libraries(token_timer PRIVATE kestrove_driving)
 
 # Development stand-in for the runtime's certificate daemon: the process the status check
 # looks for and Repair starts. Never shipped; scripts/demo-runtime.sh installs it in a prefix.
 # Steps through the dialogs for the headless demo and names their X11 windows.
-add_executable(demo_driver tools/demo/DemoDriver.cpp tests/e2e/GuiDriver.cpp)
-target_include_directories(demo_driver PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(demo_driver PRIVATE user32 kernel32)
+add_executable(demo_driver tools/demo/DemoDriver.cpp)
+target_link_libraries(demo_driver PRIVATE kestrove_driving)
 
 add_executable(certd_tarn WIN32 tools/certd/StandInDaemon.cpp)
 target_link_libraries(certd_tarn PRIVATE kernel32)
@@ -74,9 +79,9 @@ endforeach()
 # The real Win32 implementations, in-process under Wine.
 # Every *Test.cpp in tests/win32 is built: a new test file cannot be left out.
 file(GLOB KESTROVE_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*Test.cpp)
-add_executable(win32_tests ${KESTROVE_WIN32_TESTS} tests/e2e/GuiDriver.cpp ${KESTROVE_RESOURCES})
+add_executable(win32_tests ${KESTROVE_WIN32_TESTS} ${KESTROVE_RESOURCES})
 target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res)
-target_link_libraries(win32_tests PRIVATE kestrove_win32 gtest gtest_main)
+target_link_libraries(win32_tests PRIVATE kestrove_win32 kestrove_driving gtest gtest_main)
 add_test(NAME win32_tests COMMAND win32_tests --gtest_filter=-RealRuntime.*:XpStartup.*)
 set_tests_properties(win32_tests PROPERTIES ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>")
 
@@ -99,7 +104,8 @@ target_link_libraries(menu_probe PRIVATE user32)
 # The token scenarios install the simulator (tools/p11sim) into their prefix.
 add_dependencies(gui_driver menu_probe p11sim p11sim_noaux)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(gui_driver PRIVATE kestrove_win32 gtest gtest_main shlwapi user32 kernel32)
+target_link_libraries(gui_driver PRIVATE kestrove_win32 kestrove_driving gtest gtest_main shlwapi
+                      user32 kernel32)
 # Every scenario in the driver is its own ctest test, listed from the driver itself when ctest
 # starts (through Wine, once per rebuild of the driver), so a new scenario cannot be left out.
 # The Chinese-locale scenario only means something under a Chinese locale; it runs below,
@@ -211,9 +217,8 @@ add_custom_command(OUTPUT ${KESTROVE_SETUP}
     COMMENT "Making Kestrove-setup.exe")
 add_custom_target(installer ALL DEPENDS ${KESTROVE_SETUP})
 # Reads the main dialog's log pane of an installed Kestrove.exe, for the installer scenario.
-add_executable(installed_probe tests/installer/InstalledProbe.cpp tests/e2e/GuiDriver.cpp)
-target_include_directories(installed_probe PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(installed_probe PRIVATE user32 kernel32)
+add_executable(installed_probe tests/installer/InstalledProbe.cpp)
+target_link_libraries(installed_probe PRIVATE kestrove_driving)
 add_test(NAME installer.silent_install_and_uninstall
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
                  ${CMAKE_SOURCE_DIR}/tests/installer/installer-scenario.sh ${KESTROVE_SETUP}

@@ -3,15 +3,28 @@
 # KESTROVE_FUZZ_SECONDS seconds (default 20), starting from a copy of tests/fuzz/corpus so the
 # committed seeds stay as they are. A crash or a broken oracle fails the run and leaves the
 # input in build/fuzz/artifacts/. The last line says what ran: the seconds it took, measured,
-# and the inputs executed, as libFuzzer counts them (scripts/test.sh reads that line).
+# and the inputs executed, as libFuzzer counts them. With KESTROVE_FUZZ_REPORT naming a file,
+# the same goes there for scripts/test.sh, one key=value a line: result (passed, failed or
+# not-run), seconds and inputs (the last two only when it ran; inputs empty when libFuzzer
+# gave no count).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/fuzz"
 seconds=${KESTROVE_FUZZ_SECONDS:-20}
+report=${KESTROVE_FUZZ_REPORT:-}
+[ -z "$report" ] || rm -f "$report"
 
-# finish STATUS WHAT: prints the closing line and exits with STATUS.
+# finish STATUS WHAT [RESULT TOOK EXECUTED]: prints the closing line, writes the report when
+# one was asked for (RESULT not-run when not given) and exits with STATUS.
 finish() {
   echo "fuzz: $2"
+  if [ -n "$report" ]; then
+    if [ $# -ge 3 ]; then
+      printf 'result=%s\nseconds=%s\ninputs=%s\n' "$3" "$4" "$5" >"$report"
+    else
+      printf 'result=not-run\n' >"$report"
+    fi
+  fi
   exit "$1"
 }
 
@@ -48,6 +61,6 @@ executed=$(sed -n 's/^stat::number_of_executed_units: *\([0-9][0-9]*\).*/\1/p' "
 ran="1 run of $took s, ${executed:-an unknown number of} inputs executed"
 if [ $status != 0 ]; then
   echo "fuzz: failed (exit $status); the input is in $dir/artifacts/" >&2
-  finish $status "$ran, failed"
+  finish $status "$ran, failed" failed "$took" "$executed"
 fi
-finish 0 "$ran, passed"
+finish 0 "$ran, passed" passed "$took" "$executed"

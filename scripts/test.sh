@@ -15,8 +15,9 @@ passed=0
 failed=0
 summary=()       # one "label count (details)" per counted step
 broken_steps=()  # steps that failed without a count of their own (builds, set-up)
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+junit=$(mktemp --suffix=.xml)
+fuzz_report=$(mktemp)
+trap 'rm -f "$junit" "$fuzz_report"' EXIT
 
 # count LABEL PASSED FAILED [DETAILS]: adds one step's measured counts to the totals.
 count() {
@@ -30,20 +31,18 @@ run() {
   echo "== $*"
   "$@" || { status=1; broken_steps+=("$*"); }
 }
-# run_ctest LABEL ARGS...: runs ctest and counts what it reports. ctest counts a skipped test
-# as passed; here it is counted apart.
+# run_ctest LABEL ARGS...: runs ctest and counts what its JUnit file records, skipped tests
+# apart (scripts/ctest-counts.py says which are which).
 run_ctest() {
   local label=$1
   shift
   echo "== ctest $*"
-  ctest "$@" 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" = 0 ] || status=1
-  local line skipped
-  line=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
-  if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
-    skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log")
-    count "$label" $((BASH_REMATCH[2] - BASH_REMATCH[1] - skipped)) "${BASH_REMATCH[1]}" \
-      "$([ "$skipped" = 0 ] || echo "$skipped skipped")"
+  rm -f "$junit"
+  ctest "$@" --output-junit "$junit" || status=1
+  local counts ok bad skipped
+  if counts=$(python3 scripts/ctest-counts.py "$junit"); then
+    read -r ok bad skipped <<<"$counts"
+    count "$label" "$ok" "$bad" "$([ "$skipped" = 0 ] || echo "$skipped skipped")"
   else
     status=1
     broken_steps+=("ctest $label (no result)")
@@ -85,14 +84,21 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_ctest asan --test-dir build/asan --output-on-failure -j2
 
 # The language-file reader under libFuzzer for a short, bounded time
-# (KESTROVE_FUZZ_SECONDS, default 20). Its last line says what ran.
+# (KESTROVE_FUZZ_SECONDS, default 20). It reports what ran in a file of its own.
 echo "== bash scripts/fuzz.sh"
-bash scripts/fuzz.sh | tee "$log"
-fuzz_status=${PIPESTATUS[0]}
-fuzz_line=$(grep '^fuzz: ' "$log" | tail -n 1)
-if [[ $fuzz_line =~ ^fuzz:\ 1\ run\ of\ ([0-9]+\ s),\ (.*)\ inputs\ executed, ]]; then
-  fuzz_ran="${BASH_REMATCH[1]}, ${BASH_REMATCH[2]} inputs"
-  if [ "$fuzz_status" = 0 ]; then count fuzz 1 0 "$fuzz_ran"; else count fuzz 0 1 "$fuzz_ran"; fi
+KESTROVE_FUZZ_REPORT=$fuzz_report bash scripts/fuzz.sh
+fuzz_status=$?
+# report KEY: the value of KEY in the fuzzing report.
+report() { sed -n "s/^$1=//p" "$fuzz_report"; }
+fuzz_result=$(report result)
+if [ "$fuzz_result" = passed ] || [ "$fuzz_result" = failed ]; then
+  fuzz_ran="$(report seconds) s, $(report inputs) inputs"
+  [ -n "$(report inputs)" ] || fuzz_ran="$(report seconds) s, an unknown number of inputs"
+  if [ "$fuzz_status" = 0 ] && [ "$fuzz_result" = passed ]; then
+    count fuzz 1 0 "$fuzz_ran"
+  else
+    count fuzz 0 1 "$fuzz_ran"
+  fi
 else
   status=1
   broken_steps+=("bash scripts/fuzz.sh (did not run)")

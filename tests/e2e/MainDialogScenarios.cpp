@@ -153,9 +153,14 @@ TEST_F(Gui, ActivationWithOtherWParamIsIgnored) {
     ASSERT_TRUE(WaitFor(5000, [&] { return IsAt(dialog, POINT{3, 5}); }));
 
     const UINT activation = RegisterWindowMessageA("tarn_tool_single_instance_msgid");
-    PostMessageA(dialog, activation, 2, 0);
-    PostMessageA(dialog, activation, 0, 0);
-    Sleep(700);
+    // Sent rather than posted as a second start does: the dialog's window procedure handles
+    // it either way, and a sent message returns only once it has, so anything it was going
+    // to do to the window is done when we look.
+    for (WPARAM other : {2, 0}) {
+        DWORD_PTR ignored = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(dialog, activation, other, 0, SMTO_NORMAL, 10000, &ignored))
+            << "the main dialog took no message";
+    }
     EXPECT_TRUE(IsAt(dialog, POINT{3, 5}));
     EXPECT_FALSE(IsTopmost(dialog));
 

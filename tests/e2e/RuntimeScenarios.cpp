@@ -40,6 +40,15 @@ class GuiRuntime : public ProgramTest {
             WaitFor(10000, [&] { return Text(log).find("Check status") != std::string::npos; }));
         return dialog;
     }
+    // Returns once the repair's click handler, whose report is in the log by now, has
+    // returned. The repair starts the daemon before it reports, and a started process is
+    // listed as soon as the call that started it has returned; so the process list then
+    // holds every program the repair started.
+    bool AwaitRepairsEnd(HWND dialog) {
+        const bool answered = WaitUntilIdle(dialog);
+        EXPECT_TRUE(answered) << "the main dialog took no message";
+        return answered;
+    }
     int Progress(HWND dialog) {
         return static_cast<int>(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0));
     }
@@ -75,8 +84,8 @@ TEST_F(GuiRuntime, RepairRewritesCspAndStartsTheDaemon) {
     PostMessageA(repair, BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitFor(5000, [&] { return Text(log) == kRepairReport; })) << Text(log);
     EXPECT_EQ(Progress(dialog), 100);
-    EXPECT_TRUE(WaitFor(5000, [] { return IsRunning("certd_tarn.exe"); }));
-    Sleep(300);
+    ASSERT_TRUE(AwaitRepairsEnd(dialog));
+    EXPECT_TRUE(IsRunning("certd_tarn.exe"));
     EXPECT_FALSE(IsRunning("Program.exe")) << "the planted C:\\Program.exe was started";
 
     const char* csp =
@@ -220,7 +229,7 @@ TEST_P(GuiPlantedDaemon, RepairNeitherStartsNorRegistersIt) {
     EXPECT_TRUE(WaitFor(5000, [&] { return WholeText(log) == expected; })) << WholeText(log);
     EXPECT_EQ(Progress(dialog), 100);
 
-    Sleep(500);  // time for a started program to show in the process list
+    ASSERT_TRUE(AwaitRepairsEnd(dialog));
     EXPECT_FALSE(IsRunning("certd_tarn.exe")) << "the planted program was started";
     DWORD type = 0;
     EXPECT_TRUE(ReadValue(kRunKey, "tarn_certd", &type).empty()) << "tarn_certd was written";
@@ -255,8 +264,12 @@ TEST_F(GuiRuntime, BinaryRunValueIsRewrittenAsAString) {
     const std::vector<BYTE> run = ReadValue(kRunKey, "tarn_certd", &type);
     EXPECT_EQ(std::string(run.begin(), run.end()), bytes);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    const std::vector<std::string> running = RunningExecutables();
-    EXPECT_EQ(std::count(running.begin(), running.end(), "certd_tarn.exe"), 1)
+    ASSERT_TRUE(AwaitRepairsEnd(dialog));
+    const std::vector<RunningProcess> running = RunningProcesses();
+    EXPECT_EQ(
+        std::count_if(running.begin(), running.end(),
+                      [](const RunningProcess& p) { return p.executable == "certd_tarn.exe"; }),
+        1)
         << "the running daemon is not started a second time";
 }
 

@@ -1,12 +1,12 @@
 #include "tests/e2e/RuntimeSetup.h"
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/win32/Win32Processes.h"
 #include "runtime/CspSignature.h"
+#include "tools/driving/Processes.h"
+#include "tools/driving/Waiting.h"
 
 namespace kestrove::e2e {
 
@@ -79,29 +79,9 @@ bool InstallRuntime(const RuntimeLayout& layout) {
     ok = WriteText(kRunKey, "tarn_certd", kDaemonPath) && ok;
     if (layout.daemonRunning) {
         ok = platform::Win32Processes().Start(kDaemonPath) && ok;
-        const DWORD start = GetTickCount();
-        while (!IsRunning("certd_tarn.exe") && GetTickCount() - start < 5000) Sleep(20);
+        ok = driving::IsRunning("certd_tarn.exe") && ok;
     }
     return ok;
-}
-
-std::vector<std::string> RunningExecutables() {
-    std::vector<std::string> names;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return names;
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32First(snapshot, &entry); more;
-         more = Process32Next(snapshot, &entry)) {
-        names.emplace_back(entry.szExeFile);
-    }
-    CloseHandle(snapshot);
-    return names;
-}
-
-bool IsRunning(const std::string& executable) {
-    const std::vector<std::string> names = RunningExecutables();
-    return std::find(names.begin(), names.end(), executable) != names.end();
 }
 
 std::vector<BYTE> ReadValue(const std::string& key, const std::string& name, DWORD* type) {

@@ -23,9 +23,6 @@ bool InstallRuntime(const RuntimeLayout& layout);
 // Copies the stand-in daemon to `path` (e.g. a planted C:\Program.exe).
 bool CopyDaemonTo(const std::string& path);
 
-std::vector<std::string> RunningExecutables();
-bool IsRunning(const std::string& executable);
-
 // A registry value below HKEY_LOCAL_MACHINE as raw bytes; empty when absent.
 std::vector<BYTE> ReadValue(const std::string& key, const std::string& name, DWORD* type);
 

@@ -21,10 +21,12 @@ const char kSameRefused[] = "Please don't use same charactor as password!";
 const char kContinuousRefused[] = "Please don't use continuous charactor as password!";
 
 TEST_F(GuiToken, InitialisationWipesAndPersonalisesTheFirstToken) {
-    // Two tokens, the first listed in slot 7; a wipe that takes 3 s, during which the
-    // simulator notes which windows of the tool are on screen.
-    ASSERT_TRUE(InstallSimulator(
-        {"slots=7,3", "ext_init_delay_ms=3000", "probe_windows=1", "probe_after_ms=1000"}));
+    // Two tokens, the first listed in slot 7; a wipe held until we have seen the wait window,
+    // at which point the simulator notes which windows of the tool are on screen.
+    const char kRelease[] = "C:\\kestrove-e2e-release";
+    ASSERT_TRUE(
+        InstallSimulator({"slots=7,3", "ext_init_delay_ms=60000", "probe_windows=1",
+                          "probe_after_ms=60000", std::string("release_file=") + kRelease}));
     Program tool(path);
     ASSERT_NE(StartTool(tool), nullptr);
 
@@ -52,6 +54,7 @@ TEST_F(GuiToken, InitialisationWipesAndPersonalisesTheFirstToken) {
     EXPECT_EQ(StoredText(GetDlgItem(wait, IDC_WAIT_TEXT)),
               "Initializing...DO NOT remove the token!");
     EXPECT_EQ(GetWindow(wait, GW_OWNER), main);
+    ASSERT_TRUE(WriteBytes(std::wstring(kRelease, kRelease + sizeof(kRelease) - 1), ""));
 
     const MessageBoxView result = AwaitBox();
     ASSERT_NE(result.window, nullptr);
@@ -84,7 +87,8 @@ TEST_F(GuiToken, InitialisationWipesAndPersonalisesTheFirstToken) {
               (std::vector<std::string>{"#32770:", "#32770:Kestrove"}));
 
     // A second request: the module stays bound, so a second C_Initialize (which the
-    // simulator would refuse, and the tool report as 10003) never happens.
+    // simulator would refuse, and the tool report as 10003) never happens. Its wipe is not
+    // held: the release file is still there.
     ASSERT_TRUE(InitializeWith("Zx8pQ2w"));
     const MessageBoxView again = AwaitBox();
     EXPECT_EQ(again.text, "Token is initialized successfully!");
@@ -92,18 +96,6 @@ TEST_F(GuiToken, InitialisationWipesAndPersonalisesTheFirstToken) {
     const SimulatorState after = ReadSimulatorState();
     EXPECT_EQ(after.Get("init_count"), "2");
     EXPECT_EQ(after.Get("user_pin"), "Zx8pQ2w");
-}
-
-TEST_F(GuiToken, FailedWipeIsReportedAsAnError) {
-    ASSERT_TRUE(InstallSimulator({"ext_init_result=0x6"}));
-    Program tool(path);
-    ASSERT_NE(StartTool(tool), nullptr);
-    ASSERT_TRUE(InitializeWith("k3y9Qm"));
-    const MessageBoxView result = AwaitBox();
-    EXPECT_EQ(result.text, "Failed to initialize Token!");
-    EXPECT_EQ(result.owner, main);
-    Answer(result);
-    EXPECT_EQ(ReadSimulatorState().Get("last_result"), "0x6");
 }
 
 TEST_F(GuiToken, MissingModuleIsReportedUntilItIsInstalledThenWorksWithoutRestart) {
@@ -117,7 +109,7 @@ TEST_F(GuiToken, MissingModuleIsReportedUntilItIsInstalledThenWorksWithoutRestar
         EXPECT_EQ(box.caption, "Ostermere");
         EXPECT_EQ(box.owner, main);
         Answer(box);
-        EXPECT_TRUE(NothingOpensWithin(300)) << "the request goes no further";
+        EXPECT_TRUE(NothingFurtherOpens()) << "the request goes no further";
     }
 
     ASSERT_TRUE(InstallSimulator({}));
@@ -128,27 +120,62 @@ TEST_F(GuiToken, MissingModuleIsReportedUntilItIsInstalledThenWorksWithoutRestar
     EXPECT_EQ(ReadSimulatorState().Get("user_pin"), "k3y9Qm");
 }
 
-TEST_F(GuiToken, ModuleWithoutTheExtensionListIsRefused) {
-    ASSERT_TRUE(InstallSimulator({}, {}, SimulatorVariant::WithoutAuxList));
+// Requests the tool refuses with one error box, after which it goes no further.
+struct Refusal {
+    const char* name;
+    std::vector<std::string> config;
+    SimulatorVariant variant;
+    bool afterThePinDialog;  // the box answers OK in the PIN dialog, not the Initialize click
+    const char* message;
+    const char* lastResult;  // ExtInitToken's result as the simulator recorded it
+    friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+};
+
+const Refusal kRefusals[] = {
+    {"failed_wipe",
+     {"ext_init_result=0x6"},
+     SimulatorVariant::Whole,
+     true,
+     "Failed to initialize Token!",
+     "0x6"},
+    {"module_without_the_extension_list",
+     {},
+     SimulatorVariant::WithoutAuxList,
+     false,
+     "Failed to get function list!",
+     "<absent>"},
+    {"no_token",
+     {"tokens="},
+     SimulatorVariant::Whole,
+     false,
+     "Can't Connect to Token. Make Sure You have inserted Token.",
+     "<absent>"},
+};
+
+class GuiRefusal : public TokenTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(GuiRefusal, IsReportedAndGoesNoFurther) {
+    const Refusal& refusal = GetParam();
+    ASSERT_TRUE(InstallSimulator(refusal.config, {}, refusal.variant));
     Program tool(path);
     ASSERT_NE(StartTool(tool), nullptr);
-    Initialize();
+    if (refusal.afterThePinDialog) {
+        ASSERT_TRUE(InitializeWith("k3y9Qm"));
+    } else {
+        Initialize();
+    }
     const MessageBoxView box = AwaitBox();
-    EXPECT_EQ(box.text, "Failed to get function list!");
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.text, refusal.message);
+    EXPECT_EQ(box.caption, "Ostermere");
+    EXPECT_EQ(box.owner, main);
     Answer(box);
-    EXPECT_TRUE(NothingOpensWithin(300));
+    EXPECT_TRUE(NothingFurtherOpens());
+    EXPECT_EQ(ReadSimulatorState().Get("last_result"), refusal.lastResult);
 }
 
-TEST_F(GuiToken, NoTokenEndsBeforeTheConfirmation) {
-    ASSERT_TRUE(InstallSimulator({"tokens="}));
-    Program tool(path);
-    ASSERT_NE(StartTool(tool), nullptr);
-    Initialize();
-    const MessageBoxView box = AwaitBox();
-    EXPECT_EQ(box.text, "Can't Connect to Token. Make Sure You have inserted Token.");
-    Answer(box);
-    EXPECT_TRUE(NothingOpensWithin(300));
-}
+INSTANTIATE_TEST_SUITE_P(GuiToken, GuiRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The tool runs elevated; a module of the vendor's name beside the program (a Downloads
 // folder, say) or in the current folder must never be loaded: only the system directory's.
@@ -198,7 +225,7 @@ TEST_P(GuiRefusedPin, IsReportedAndLeavesTheTokenUntouched) {
     EXPECT_EQ(box.caption, "Ostermere");
     EXPECT_EQ(box.owner, main);
     Answer(box);
-    EXPECT_TRUE(NothingOpensWithin(300)) << "the PIN dialog is not shown again";
+    EXPECT_TRUE(NothingFurtherOpens()) << "the PIN dialog is not shown again";
     const SimulatorState state = ReadSimulatorState();
     EXPECT_EQ(state.Get("call_count"), "<absent>") << "ExtInitToken was called";
     EXPECT_EQ(state.Get("label"), "Kept");
@@ -238,7 +265,7 @@ TEST_P(GuiCancel, EndsSilentlyAndLeavesTheTokenUntouched) {
     }
     GetParam().act(dialog);
     EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindow(dialog); }));
-    EXPECT_TRUE(NothingOpensWithin(500)) << "no message, no further dialog";
+    EXPECT_TRUE(NothingFurtherOpens()) << "no message, no further dialog";
     EXPECT_TRUE(IsWindowEnabled(main));
     const SimulatorState state = ReadSimulatorState();
     EXPECT_EQ(state.Get("call_count"), "<absent>");
@@ -317,7 +344,8 @@ TEST_F(GuiToken, PinDialogGatesOkAndWarnsAboutLengthAndMismatch) {
     EXPECT_TRUE(WaitFor(5000, [&] { return IsWindowEnabled(ok) != FALSE; }));
 
     Press(pin, IDCANCEL);
-    EXPECT_TRUE(NothingOpensWithin(300));
+    EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindow(pin); }));
+    EXPECT_TRUE(NothingFurtherOpens());
     EXPECT_EQ(ReadSimulatorState().Get("call_count"), "<absent>");
 }
 

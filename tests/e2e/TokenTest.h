@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "res/resource.h"
 #include "tests/e2e/GuiDriver.h"
 #include "tests/e2e/ProgramTest.h"
-#include "tests/e2e/TokenSetup.h"
+#include "tools/driving/Simulator.h"
 
 namespace kestrove::e2e {
 
@@ -74,11 +75,22 @@ class TokenTest : public ProgramTest {
         Press(pinDialog, IDOK);
         return true;
     }
-    // Nothing of the initialisation opens within `ms`: no dialog besides the main one.
-    bool NothingOpensWithin(DWORD ms) {
-        Sleep(ms);
-        const std::vector<HWND> open = VisibleDialogs(pid);
-        return open.size() == 1 && open.front() == main;
+    // The request went no further: no dialog of the tool besides the main one, shown or
+    // not yet shown. Once the main dialog has taken a sent message, the handler that was
+    // running has returned, or has opened its next window (which then exists), so nothing
+    // is merely late. Call it after an awaited event (the last window closed), never right
+    // after a posted click, which the sent message would overtake.
+    ::testing::AssertionResult NothingFurtherOpens() {
+        if (!WaitUntilIdle(main))
+            return ::testing::AssertionFailure() << "the tool took no message";
+        ::testing::AssertionResult result = ::testing::AssertionSuccess();
+        for (HWND dialog : Dialogs(pid)) {
+            if (dialog == main) continue;
+            if (result) result = ::testing::AssertionFailure() << "still open:";
+            result << " \"" << Text(dialog) << "\""
+                   << (IsMessageBox(dialog) ? " (a message box)" : "");
+        }
+        return result;
     }
 
     HWND main = nullptr;

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "res/resource.h"
-#include "tests/e2e/GuiDriver.h"
+#include "tools/driving/Dialogs.h"
+#include "tools/driving/Processes.h"
+#include "tools/driving/Waiting.h"
 
-using kestrove::e2e::Program;
-using kestrove::e2e::Text;
-using kestrove::e2e::WaitFor;
+using kestrove::driving::Program;
+using kestrove::driving::Text;
+using kestrove::driving::WaitFor;
 
 int main(int argc, char** argv) {
     if (argc != 2) {

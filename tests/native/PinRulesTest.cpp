@@ -59,6 +59,7 @@ TEST(PinRules, OkIsEnabledForTwoEqualEntriesOfSixToFifteen) {
         {"abcdefghijklmnop", "abcdefghijklmnop", false},
         {"Secret", "secret", false},  // letter case counts
         {"802413", "", false},
+        {"", "802413", false},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(PinEntriesAcceptable(c.pin, c.confirmation), c.enabled)

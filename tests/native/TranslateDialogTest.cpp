@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 
 #include "i18n/TranslateDialog.h"
 #include "tests/fakes/FakeWindowTree.h"
@@ -68,6 +69,8 @@ struct Case {
     std::vector<std::string> set;
     std::map<std::string, std::string> changed;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
     {"no_file", std::nullopt, {}, {}},

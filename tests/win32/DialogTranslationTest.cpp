@@ -10,13 +10,13 @@
 #include "i18n/StringCatalog.h"
 #include "i18n/TranslateDialog.h"
 #include "res/resource.h"
-#include "tests/e2e/GuiDriver.h"
 #include "tests/win32/CatalogFolder.h"
+#include "tools/driving/Dialogs.h"
 
 namespace kestrove::app {
 namespace {
 
-using e2e::Text;
+using driving::Text;
 
 // Runs the real main dialog and calls `check` once it is initialised, then ends it.
 class ProbedMainDialog : public MainDialog {

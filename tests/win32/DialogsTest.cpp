@@ -12,15 +12,15 @@
 #include "app/win32/MessageDialog.h"
 #include "common/Placement.h"
 #include "res/resource.h"
-#include "tests/e2e/GuiDriver.h"
 #include "tests/win32/CatalogFolder.h"
 #include "tests/win32/Probe.h"
+#include "tools/driving/Dialogs.h"
 
 namespace kestrove::app {
 namespace {
 
-using e2e::Text;
-using e2e::WideText;
+using driving::Text;
+using driving::WideText;
 using testing::Probed;
 using testing::TestMachine;
 
@@ -49,7 +49,7 @@ TEST_F(OwnedDialogTest, AboutKeepsItsChineseTemplateTextsOnAnEnglishSystem) {
             EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
             EXPECT_FALSE(IsWindowEnabled(owner));
             EXPECT_EQ(GetFocus(), GetDlgItem(w, IDOK));
-            e2e::Press(w, IDOK);
+            driving::Press(w, IDOK);
         },
         owner, catalog);
     EXPECT_EQ(about.DoModal(), IDOK);
@@ -115,10 +115,10 @@ TEST_F(OwnedDialogTest, ConfirmationEndsWithOkOnlyForEnterOrOk) {
         INT_PTR result;
     };
     const Case cases[] = {
-        {"Enter", [](HWND) { e2e::PostKey(GetFocus(), VK_RETURN); }, IDOK},
-        {"OK", [](HWND w) { e2e::Press(w, IDOK); }, IDOK},
-        {"Esc", [](HWND) { e2e::PostKey(GetFocus(), VK_ESCAPE); }, IDCANCEL},
-        {"Cancel", [](HWND w) { e2e::Press(w, IDCANCEL); }, IDCANCEL},
+        {"Enter", [](HWND) { driving::PostKey(GetFocus(), VK_RETURN); }, IDOK},
+        {"OK", [](HWND w) { driving::Press(w, IDOK); }, IDOK},
+        {"Esc", [](HWND) { driving::PostKey(GetFocus(), VK_ESCAPE); }, IDCANCEL},
+        {"Cancel", [](HWND w) { driving::Press(w, IDCANCEL); }, IDCANCEL},
         {"close box", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
     };
     for (const Case& c : cases) {
@@ -153,7 +153,7 @@ TEST_F(MainPromptsTest, MessagesAreOwnedByTheMainDialogWithItsCaptionAndTheirIco
                                   Case{token::MessageIcon::Information, "information"}}) {
                 testing::BoxAnswer box;
                 d.ShowMessage("What happened", c.icon);
-                const e2e::MessageBoxView& seen = box.Seen();
+                const driving::MessageBoxView& seen = box.Seen();
                 EXPECT_EQ(seen.owner, d.Handle());
                 EXPECT_EQ(seen.caption, "Token tool");
                 EXPECT_EQ(seen.text, "What happened");
@@ -177,8 +177,8 @@ TEST_F(MainPromptsTest, ConfirmationAndPinDialogAreOwnedByTheMainDialogWhichWait
             };
             {
                 testing::OtherThread person(
-                    [&] { return e2e::WaitForDialogWith(pid, IDC_WARNING_TEXT, 5000); }, look,
-                    [](HWND w) { e2e::Press(w, IDOK); });
+                    [&] { return driving::WaitForDialogWith(pid, IDC_WARNING_TEXT, 5000); }, look,
+                    [](HWND w) { driving::Press(w, IDOK); });
                 EXPECT_TRUE(d.Confirm());
                 EXPECT_NE(person.Join(), nullptr);
                 EXPECT_EQ(seenOwner, d.Handle());
@@ -186,21 +186,21 @@ TEST_F(MainPromptsTest, ConfirmationAndPinDialogAreOwnedByTheMainDialogWhichWait
             }
             {
                 testing::OtherThread person(
-                    [&] { return e2e::WaitForDialogWith(pid, IDC_WARNING_TEXT, 5000); }, {},
-                    [](HWND w) { e2e::Press(w, IDCANCEL); });
+                    [&] { return driving::WaitForDialogWith(pid, IDC_WARNING_TEXT, 5000); }, {},
+                    [](HWND w) { driving::Press(w, IDCANCEL); });
                 EXPECT_FALSE(d.Confirm());
             }
             {
                 std::string caption;
                 testing::OtherThread person(
-                    [&] { return e2e::WaitForDialogWith(pid, IDC_NEW_PIN, 5000); },
+                    [&] { return driving::WaitForDialogWith(pid, IDC_NEW_PIN, 5000); },
                     [&](HWND w) {
                         look(w);
                         caption = Text(w);
                         SetWindowTextA(GetDlgItem(w, IDC_NEW_PIN), "k3y9Qm");
                         SetWindowTextA(GetDlgItem(w, IDC_CONFIRM_PIN), "k3y9Qm");
                     },
-                    [](HWND w) { e2e::Press(w, IDOK); });
+                    [](HWND w) { driving::Press(w, IDOK); });
                 common::Secret pin;
                 EXPECT_TRUE(d.AskNewPin("Given caption", pin));
                 EXPECT_EQ(pin.Text(), "k3y9Qm");
@@ -211,8 +211,8 @@ TEST_F(MainPromptsTest, ConfirmationAndPinDialogAreOwnedByTheMainDialogWhichWait
             }
             {
                 testing::OtherThread person(
-                    [&] { return e2e::WaitForDialogWith(pid, IDC_NEW_PIN, 5000); }, {},
-                    [](HWND w) { e2e::Press(w, IDCANCEL); });
+                    [&] { return driving::WaitForDialogWith(pid, IDC_NEW_PIN, 5000); }, {},
+                    [](HWND w) { driving::Press(w, IDCANCEL); });
                 common::Secret pin;
                 EXPECT_FALSE(d.AskNewPin("Given caption", pin));
                 EXPECT_TRUE(pin.Empty());
@@ -230,13 +230,15 @@ TEST_F(MainPromptsTest, AboutItemOpensTheAboutDialogOwnedByTheMainDialog) {
             bool mainEnabled = true;
             std::wstring caption;
             testing::OtherThread person(
-                [] { return e2e::WaitForDialogWith(GetCurrentProcessId(), IDC_ABOUT_NAME, 5000); },
+                [] {
+                    return driving::WaitForDialogWith(GetCurrentProcessId(), IDC_ABOUT_NAME, 5000);
+                },
                 [&](HWND w) {
                     seenOwner = GetWindow(w, GW_OWNER);
                     mainEnabled = IsWindowEnabled(d.Handle()) != FALSE;
                     caption = WideText(w);
                 },
-                [](HWND w) { e2e::Press(w, IDOK); });
+                [](HWND w) { driving::Press(w, IDOK); });
             SendMessageA(d.Handle(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
             ASSERT_NE(person.Join(), nullptr) << "no About dialog";
             EXPECT_EQ(seenOwner, d.Handle());
@@ -255,7 +257,7 @@ TEST_F(MainPromptsTest, WaitWindowIsDrawnCentredOverTheMainDialogAndGoesAtTheEnd
             InvalidateRect(d.Handle(), nullptr, TRUE);
             d.ShowWait("Initializing...DO NOT remove the token!");
             HWND wait =
-                e2e::WaitForDialogWith(GetCurrentProcessId(), IDC_WAIT_TEXT, 0, IDC_NEW_PIN);
+                driving::WaitForDialogWith(GetCurrentProcessId(), IDC_WAIT_TEXT, 0, IDC_NEW_PIN);
             ASSERT_NE(wait, nullptr);
             EXPECT_EQ(GetWindow(wait, GW_OWNER), d.Handle());
             EXPECT_EQ(Text(GetDlgItem(wait, IDC_WAIT_TEXT)),
@@ -270,10 +272,10 @@ TEST_F(MainPromptsTest, WaitWindowIsDrawnCentredOverTheMainDialogAndGoesAtTheEnd
             GetWindowRect(d.Handle(), &under);
             GetWindowRect(wait, &own);
             SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-            const common::Point expected = common::CenteredOver(
+            const common::Position expected = common::CenteredOver(
                 {under.left, under.top, under.right, under.bottom}, own.right - own.left,
                 own.bottom - own.top, {area.left, area.top, area.right, area.bottom});
-            EXPECT_EQ((common::Point{own.left, own.top}), expected);
+            EXPECT_EQ((common::Position{own.left, own.top}), expected);
 
             d.EndWait();
             EXPECT_FALSE(IsWindow(wait));

@@ -12,10 +12,10 @@
 
 #include "app/win32/MainDialog.h"
 #include "res/resource.h"
-#include "tests/e2e/GuiDriver.h"
 #include "tests/win32/CatalogFolder.h"
 #include "tests/win32/Probe.h"
 #include "token/Cryptoki.h"
+#include "tools/driving/Dialogs.h"
 
 namespace kestrove::app {
 namespace {
@@ -95,9 +95,9 @@ struct Leaving {
 };
 
 const Leaving kLeavings[] = {
-    {"exit_button", [](HWND main) { e2e::Press(main, IDC_EXIT); }, true},
+    {"exit_button", [](HWND main) { driving::Press(main, IDC_EXIT); }, true},
     {"close_box", [](HWND main) { PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0); }, false},
-    {"enter_in_log_pane", [](HWND main) { e2e::PostKey(GetDlgItem(main, IDC_LOG), VK_RETURN); },
+    {"enter_in_log_pane", [](HWND main) { driving::PostKey(GetDlgItem(main, IDC_LOG), VK_RETURN); },
      false},
 };
 
@@ -116,10 +116,10 @@ TEST_P(MainDialogToken, OnlyExitReleasesTheModuleThatInitializeBound) {
                 // The person cancels the confirmation: the module is bound by then.
                 testing::OtherThread person(
                     [] {
-                        return e2e::WaitForDialogWith(GetCurrentProcessId(), IDC_WARNING_TEXT,
-                                                      5000);
+                        return driving::WaitForDialogWith(GetCurrentProcessId(), IDC_WARNING_TEXT,
+                                                          5000);
                     },
-                    {}, [](HWND w) { e2e::Press(w, IDCANCEL); });
+                    {}, [](HWND w) { driving::Press(w, IDCANCEL); });
                 SendMessageA(d.Handle(), WM_COMMAND, MAKEWPARAM(IDC_INITIALIZE, BN_CLICKED),
                              reinterpret_cast<LPARAM>(d.Item(IDC_INITIALIZE)));
                 EXPECT_NE(person.Join(), nullptr) << "no confirmation";

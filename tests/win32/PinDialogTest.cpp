@@ -5,19 +5,20 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/win32/DialogBase.h"
 #include "res/resource.h"
-#include "tests/e2e/GuiDriver.h"
 #include "tests/win32/CatalogFolder.h"
 #include "tests/win32/Probe.h"
 #include "token/win32/PinDialog.h"
+#include "tools/driving/Dialogs.h"
 
 namespace kestrove::token {
 namespace {
 
-using e2e::Text;
+using driving::Text;
 using Pin = testing::Probed<PinDialog>;
 
 using PinDialogTest = testing::OwnedDialogTest;
@@ -79,30 +80,31 @@ TEST_F(PinDialogTest, CaptionIsTextOneHundredTwoAndTheLabelsFollowTheLanguageFil
     dialog.DoModal();
 }
 
-TEST_F(PinDialogTest, OkIsEnabledExactlyForTwoEqualEntriesOfSixToFifteenBytes) {
+// The rule itself is PinEntriesAcceptable's, tested on its own (tests/native/PinRulesTest.cpp);
+// here, that a change to either field alone applies it, and to the whole text of each.
+TEST_F(PinDialogTest, EachFieldsChangeEnablesOrDisablesOk) {
     struct Case {
         const char* pin;
         const char* confirmation;
         bool enabled;
     };
-    // In this order, so that each change from an enabled state shows that it disables OK.
+    // In this order, each step changing one field only (Enter leaves an equal text alone).
     const Case cases[] = {
-        {"123456", "123456", true},
-        {"12345", "12345", false},  // too short
-        {"abcdefghijklmno", "abcdefghijklmno", true},
-        {"abcdefghijklmnop", "abcdefghijklmnop", false},  // 16: set from outside, past the limit
-        {"k3y9Qm", "k3y9Qm", true},
-        {"k3y9Qm", "k3y9qm", false},  // letter case matters
-        {"k3y9Qm", "k3y9Qm", true},
-        {"k3y9Qm", "k3y9Qm7", false},  // lengths differ
         {"k3y9Qm", "", false},
-        {"", "k3y9Qm", false},
-        {"", "", false},
+        {"k3y9Qm", "k3y9Qm", true},                       // the confirmation enables
+        {"k3y9Qn", "k3y9Qm", false},                      // the new PIN disables
+        {"k3y9Qm", "k3y9Qm", true},                       // the new PIN enables
+        {"k3y9Qm", "k3y9qm", false},                      // the confirmation disables
+        {"abcdefghijklmno", "abcdefghijklmno", true},     // the fields' 15 bytes, read whole
+        {"abcdefghijklmnop", "abcdefghijklmnop", false},  // 16: set from outside, past the limit
     };
     Pin dialog(
         [&](Pin& d) {
             for (const Case& c : cases) {
-                Enter(d.Handle(), c.pin, c.confirmation);
+                if (Text(NewPin(d.Handle())) != c.pin) SetWindowTextA(NewPin(d.Handle()), c.pin);
+                if (Text(Confirmation(d.Handle())) != c.confirmation) {
+                    SetWindowTextA(Confirmation(d.Handle()), c.confirmation);
+                }
                 EXPECT_EQ(OkEnabled(d.Handle()), c.enabled)
                     << "\"" << c.pin << "\" / \"" << c.confirmation << "\"";
             }
@@ -111,26 +113,49 @@ TEST_F(PinDialogTest, OkIsEnabledExactlyForTwoEqualEntriesOfSixToFifteenBytes) {
     dialog.DoModal();
 }
 
-TEST_F(PinDialogTest, OkWithABadLengthWarnsAndKeepsBothEntries) {
+// What OK does with entries it refuses: a warning the PIN dialog owns, after which the dialog
+// stays open with OK disabled and the focus in the new PIN.
+struct Refused {
+    const char* name;
+    const char* pin;
+    const char* confirmation;
+    const char* warning;
+    const char* behind;  // both fields, "new/confirmation", while the warning is open
+};
+
+void PrintTo(const Refused& r, std::ostream* os) { *os << r.name; }
+
+const Refused kRefused[] = {
+    // Too short: both entries are kept for the person to correct.
+    {"bad_length", "aaaaa", "aaaaa",
+     "The length of the PIN you input is not valid. Check your PIN and try again !", "aaaaa/aaaaa"},
+    // Different: both are emptied before the warning shows.
+    {"different_entries", "k3y9Qm", "k3y9Qn", "The new PINs are not identical. Please input again",
+     "/"},
+};
+
+class RefusedEntries : public PinDialogTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedEntries, WarnAndKeepTheDialogOpen) {
+    const Refused& c = GetParam();
     Pin dialog(
         [&](Pin& d) {
             HWND w = d.Handle();
-            Enter(w, "aaaaa", "aaaaa");
+            Enter(w, c.pin, c.confirmation);
             ASSERT_FALSE(OkEnabled(w));
-            std::string behind;
+            std::string behind = "unread";
             testing::BoxAnswer box([&] { behind = Text(NewPin(w)) + "/" + Text(Confirmation(w)); });
             RunOkHandler(w);
-            const e2e::MessageBoxView& seen = box.Seen();
+            const driving::MessageBoxView& seen = box.Seen();
             EXPECT_EQ(seen.owner, w) << "the PIN dialog owns its warnings";
             EXPECT_EQ(seen.caption, "Token caption");
-            EXPECT_EQ(
-                seen.text,
-                "The length of the PIN you input is not valid. Check your PIN and try again !");
+            EXPECT_EQ(seen.text, c.warning);
             EXPECT_STREQ(box.icon, "warning");
             EXPECT_EQ(box.buttons, 1);
-            EXPECT_EQ(behind, "aaaaa/aaaaa");
-            EXPECT_EQ(Text(NewPin(w)), "aaaaa");
-            EXPECT_EQ(Text(Confirmation(w)), "aaaaa");
+            EXPECT_EQ(behind, c.behind);
+            EXPECT_EQ(Text(NewPin(w)) + "/" + Text(Confirmation(w)), c.behind)
+                << "as the warning left them";
+            EXPECT_FALSE(OkEnabled(w));
             EXPECT_EQ(GetFocus(), NewPin(w));
         },
         owner, catalog);
@@ -138,33 +163,15 @@ TEST_F(PinDialogTest, OkWithABadLengthWarnsAndKeepsBothEntries) {
     EXPECT_EQ(dialog.DoModal(), Pin::kLeftOpen) << "a warning never closes the dialog";
 }
 
-TEST_F(PinDialogTest, OkWithDifferentEntriesEmptiesBothBeforeWarning) {
-    Pin dialog(
-        [&](Pin& d) {
-            HWND w = d.Handle();
-            Enter(w, "k3y9Qm", "k3y9Qn");
-            ASSERT_FALSE(OkEnabled(w));
-            std::string behind = "unread";
-            testing::BoxAnswer box([&] { behind = Text(NewPin(w)) + "/" + Text(Confirmation(w)); });
-            RunOkHandler(w);
-            const e2e::MessageBoxView& seen = box.Seen();
-            EXPECT_EQ(seen.owner, w);
-            EXPECT_EQ(seen.text, "The new PINs are not identical. Please input again");
-            EXPECT_STREQ(box.icon, "warning");
-            EXPECT_EQ(behind, "/") << "both fields are empty behind the box";
-            EXPECT_FALSE(OkEnabled(w));
-            EXPECT_EQ(GetFocus(), NewPin(w));
-        },
-        owner, catalog);
-    EXPECT_EQ(dialog.DoModal(), Pin::kLeftOpen);
-}
+INSTANTIATE_TEST_SUITE_P(PinDialog, RefusedEntries, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PinDialogTest, OkWithGoodEntriesHandsOutThePin) {
     Pin dialog(
         [&](Pin& d) {
             Enter(d.Handle(), "k3y9Qm", "k3y9Qm");
             ASSERT_TRUE(OkEnabled(d.Handle()));
-            e2e::Press(d.Handle(), IDOK);
+            driving::Press(d.Handle(), IDOK);
         },
         owner, catalog);
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -175,11 +182,11 @@ TEST_F(PinDialogTest, CancelEndsWithoutAMessage) {
     Pin dialog(
         [&](Pin& d) {
             Enter(d.Handle(), "k3y9Qm", "k3y9Qm");
-            e2e::Press(d.Handle(), IDCANCEL);
+            driving::Press(d.Handle(), IDCANCEL);
         },
         owner, catalog);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_TRUE(e2e::VisibleDialogs(GetCurrentProcessId()).empty());
+    EXPECT_TRUE(driving::VisibleDialogs(GetCurrentProcessId()).empty());
     EXPECT_TRUE(dialog.NewPin().Empty()) << "what was typed is wiped at once";
 }
 

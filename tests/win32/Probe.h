@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "tests/e2e/GuiDriver.h"
+#include "tools/driving/Dialogs.h"
 
 namespace kestrove::testing {
 
@@ -105,22 +105,22 @@ class OtherThread {
 
 // Answers the next message box of this process with OK, keeping what it showed and its icon.
 struct BoxAnswer {
-    e2e::MessageBoxView view;
+    driving::MessageBoxView view;
     const char* icon = "none";
     int buttons = 0;
     explicit BoxAnswer(std::function<void()> lookBehind = {})
         : watcher(
               [this] {
-                  return (view = e2e::WaitForMessageBox(GetCurrentProcessId(), 5000)).window;
+                  return (view = driving::WaitForMessageBox(GetCurrentProcessId(), 5000)).window;
               },
               [this, lookBehind](HWND box) {
                   icon = IconOf(box);
                   buttons = VisibleButtons(box);
                   if (lookBehind) lookBehind();
               },
-              [](HWND box) { e2e::Press(box, IDOK); }) {}
+              [](HWND box) { driving::Press(box, IDOK); }) {}
     // Call only after the box has closed.
-    const e2e::MessageBoxView& Seen() {
+    const driving::MessageBoxView& Seen() {
         watcher.Join();
         return view;
     }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/GuiDriver.h"
+#include "tools/driving/Dialogs.h"
+#include "tools/driving/Processes.h"
+#include "tools/driving/Waiting.h"
 
 namespace {
 
@@ -22,23 +24,23 @@ struct Timing {
 // Negative values when the program did not get there.
 Timing TimeOnce(const std::string& path) {
     Timing timing;
-    const double start = kestrove::e2e::MillisecondsNow();
-    kestrove::e2e::Program program(path);
+    const double start = kestrove::driving::MillisecondsNow();
+    kestrove::driving::Program program(path);
     if (!program.Started()) return timing;
     HWND dialog = nullptr;
-    while (dialog == nullptr && kestrove::e2e::MillisecondsNow() - start < 20000) {
-        std::vector<HWND> dialogs = kestrove::e2e::VisibleDialogs(program.Id());
+    while (dialog == nullptr && kestrove::driving::MillisecondsNow() - start < 20000) {
+        std::vector<HWND> dialogs = kestrove::driving::VisibleDialogs(program.Id());
         if (!dialogs.empty())
             dialog = dialogs.front();
         else
             Sleep(1);
     }
-    timing.visible = kestrove::e2e::MillisecondsNow() - start;
+    timing.visible = kestrove::driving::MillisecondsNow() - start;
     if (dialog == nullptr) return Timing{};
     if (HWND log = GetDlgItem(dialog, 1003)) {
-        while (kestrove::e2e::MillisecondsNow() - start < 20000) {
-            if (kestrove::e2e::Text(log).find("Check status") != std::string::npos) {
-                timing.verdict = kestrove::e2e::MillisecondsNow() - start;
+        while (kestrove::driving::MillisecondsNow() - start < 20000) {
+            if (kestrove::driving::Text(log).find("Check status") != std::string::npos) {
+                timing.verdict = kestrove::driving::MillisecondsNow() - start;
                 break;
             }
             Sleep(1);

@@ -15,19 +15,21 @@
 #include <vector>
 
 #include "res/resource.h"
-#include "tests/e2e/GuiDriver.h"
-#include "tests/e2e/TokenSetup.h"
+#include "tools/driving/Dialogs.h"
+#include "tools/driving/Processes.h"
+#include "tools/driving/Simulator.h"
+#include "tools/driving/Waiting.h"
 
 namespace {
 
-using namespace kestrove::e2e;
+using namespace kestrove::driving;
 
 // Polls without sleeping between looks (each look already costs a few server calls), for at
 // most 10 s; null when `find` found nothing.
 template <typename F>
 HWND Poll(F&& find) {
-    const double start = kestrove::e2e::MillisecondsNow();
-    while (kestrove::e2e::MillisecondsNow() - start < 10000) {
+    const double start = MillisecondsNow();
+    while (MillisecondsNow() - start < 10000) {
         if (HWND found = find()) return found;
         Sleep(0);
     }
@@ -66,10 +68,10 @@ int main(int argc, char** argv) {
 
     std::vector<double> toConfirmation, toWaitPainted;
     for (int run = 0; run <= runs; ++run) {  // the first run only warms up
-        double start = kestrove::e2e::MillisecondsNow();
+        double start = MillisecondsNow();
         Press(main, IDC_INITIALIZE);
         HWND confirmation = Poll([&] { return WaitForDialogWith(pid, IDC_WARNING_TEXT, 0); });
-        const double confirmationShown = kestrove::e2e::MillisecondsNow() - start;
+        const double confirmationShown = MillisecondsNow() - start;
         if (confirmation == nullptr) return 1;
         Press(confirmation, IDOK);
         HWND pin = Poll([&] { return WaitForDialogWith(pid, IDC_NEW_PIN, 0); });
@@ -80,13 +82,13 @@ int main(int argc, char** argv) {
             return 1;
         }
 
-        start = kestrove::e2e::MillisecondsNow();
+        start = MillisecondsNow();
         Press(pin, IDOK);
         HWND wait = Poll([&] {
             HWND found = WaitForDialogWith(pid, IDC_WAIT_TEXT, 0, IDC_NEW_PIN);
             return found != nullptr && Painted(found) ? found : nullptr;
         });
-        const double waitPainted = kestrove::e2e::MillisecondsNow() - start;
+        const double waitPainted = MillisecondsNow() - start;
         if (wait == nullptr) return 1;
         const MessageBoxView result = WaitForMessageBox(pid, 10000);
         if (result.window == nullptr) return 1;

@@ -14,8 +14,6 @@
 // Each waits up to 10 s for its dialog; exit code 1 when it did not appear.
 
 #include <windows.h>
-// after windows.h
-#include <tlhelp32.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -25,36 +23,24 @@
 #include <utility>
 
 #include "res/resource.h"
-#include "tests/e2e/GuiDriver.h"
+#include "tools/driving/Dialogs.h"
+#include "tools/driving/Processes.h"
+#include "tools/driving/Waiting.h"
 
 namespace {
 
-using kestrove::e2e::WaitFor;
-
-DWORD KestroveProcess() {
-    DWORD pid = 0;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32First(snapshot, &entry); more && pid == 0;
-         more = Process32Next(snapshot, &entry)) {
-        if (lstrcmpiA(entry.szExeFile, "Kestrove.exe") == 0) pid = entry.th32ProcessID;
-    }
-    CloseHandle(snapshot);
-    return pid;
-}
+using kestrove::driving::WaitFor;
 
 // "box" names the message box; a number, the dialog holding that control.
 HWND FindDialog(const char* which, int without = 0) {
     HWND found = nullptr;
     WaitFor(10000, [&] {
-        const DWORD pid = KestroveProcess();
+        const DWORD pid = kestrove::driving::ProcessIdOf("Kestrove.exe");
         if (pid == 0) return false;
         if (std::strcmp(which, "box") == 0) {
-            found = kestrove::e2e::WaitForMessageBox(pid, 0).window;
+            found = kestrove::driving::WaitForMessageBox(pid, 0).window;
         } else {
-            found = kestrove::e2e::WaitForDialogWith(pid, std::atoi(which), 0, without);
+            found = kestrove::driving::WaitForDialogWith(pid, std::atoi(which), 0, without);
         }
         return found != nullptr;
     });
@@ -109,7 +95,7 @@ int main(int argc, char** argv) {
     if (command == "press" && argc == 4) {
         HWND dialog = FindDialog(argv[2]);
         if (dialog == nullptr) return 1;
-        kestrove::e2e::Press(dialog, std::atoi(argv[3]));
+        kestrove::driving::Press(dialog, std::atoi(argv[3]));
         return 0;
     }
     if (command == "type" && argc == 5) {

@@ -336,6 +336,22 @@ std::optional<std::string> RecordString(const char* text) {
     return std::nullopt;
 }
 
+// Waits until `until`, or until `releaseFile` (when named) exists; true when released. The
+// release may come from another process, so it is a file, looked for every few milliseconds.
+bool BlockUntil(std::chrono::steady_clock::time_point until, const std::string& releaseFile) {
+    if (releaseFile.empty()) {
+        std::this_thread::sleep_until(until);
+        return false;
+    }
+    for (;;) {
+        if (FileExists(releaseFile)) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            until - now, std::chrono::milliseconds(5)));
+    }
+}
+
 CK_RV ExtInitToken(CK_SLOT_ID id, TokenInitRecord* record) {
     Module& module = Self();
     std::unique_lock lock(module.mutex);
@@ -355,12 +371,18 @@ CK_RV ExtInitToken(CK_SLOT_ID id, TokenInitRecord* record) {
     const Config config = module.config;
     lock.unlock();
 
-    // The wait stands for the real token's wipe. Other threads may call in meanwhile.
+    // The wait stands for the real token's wipe. Other threads may call in meanwhile; a test
+    // learns that the wait has begun from the started file and may end it early.
+    const auto start = std::chrono::steady_clock::now();
+    if (!config.startedFile.empty()) WriteReplacing(config.startedFile, "");
     std::optional<std::vector<VisibleWindow>> visible;
     const unsigned probeAfter = std::min(config.probeAfterMs, config.extInitDelayMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(probeAfter));
+    const bool released =
+        BlockUntil(start + std::chrono::milliseconds(probeAfter), config.releaseFile);
     if (config.probeWindows) visible = VisibleWindowsOfThisProcess();
-    std::this_thread::sleep_for(std::chrono::milliseconds(config.extInitDelayMs - probeAfter));
+    if (!released) {
+        BlockUntil(start + std::chrono::milliseconds(config.extInitDelayMs), config.releaseFile);
+    }
 
     lock.lock();
     TokenState state = LoadState();

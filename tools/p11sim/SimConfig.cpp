@@ -74,6 +74,10 @@ Config ParseConfig(std::string_view text) {
             Assign(config.probeWindows, ParseNumber(value, 1));
         } else if (key == "probe_after_ms") {
             config.probeAfterMs = Clamped(ParseNumber(value), kMaxDelayMs, config.probeAfterMs);
+        } else if (key == "started_file") {
+            config.startedFile = value;
+        } else if (key == "release_file") {
+            config.releaseFile = value;
         } else if (key == "function_list") {
             if (auto isNull = ParseNull(value)) config.functionListNull = *isNull;
         } else if (key == "aux_function_list") {

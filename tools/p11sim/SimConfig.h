@@ -4,6 +4,7 @@
 // (README.md lists the keys); anything missing or unreadable keeps its default, so an absent
 // file gives one slot, id 1, with a token and no failures.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct Config {
     // into the wait (never beyond its end).
     bool probeWindows = false;
     unsigned probeAfterMs = 0;
+    // A latch for tests: ExtInitToken creates `startedFile` once it has taken the call and
+    // begins to block (other calls are served from then on), and stops blocking as soon as
+    // `releaseFile` exists, however much of the delay is left. Empty: none.
+    std::string startedFile;
+    std::string releaseFile;
     bool functionListNull = false;
     bool auxFunctionListNull = false;
 

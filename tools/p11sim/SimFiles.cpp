@@ -106,6 +106,8 @@ std::string ReadBounded(const std::string& path) {
     return text;
 }
 
+bool FileExists(const std::string& path) { return File(std::fopen(path.c_str(), "rb")) != nullptr; }
+
 bool WriteReplacing(const std::string& path, const std::string& text) {
     const std::string temporary = path + ".new";
     {

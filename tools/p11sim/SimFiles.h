@@ -23,5 +23,7 @@ std::string ReadBounded(const std::string& path);
 // Writes `text` beside `path` and moves it over the old file, so a reader never sees half
 // a file. False when any step fails.
 bool WriteReplacing(const std::string& path, const std::string& text);
+// Whether `path` names a file we can open for reading.
+bool FileExists(const std::string& path);
 
 }  // namespace kestrove::p11sim

@@ -115,6 +115,10 @@ TEST(SimConfig, KeysAndTheirDefaults) {
              c.extInitDelayMs = kMaxDelayMs;
              c.slotsAddedAfterCount = kMaxAddedSlots;
          })},
+        {"started_file=/tmp/held call/started\nrelease_file=C:\\release\n", With([](Config& c) {
+             c.startedFile = "/tmp/held call/started";
+             c.releaseFile = "C:\\release";
+         })},
         {"function_list=null\naux_function_list= null \n", With([](Config& c) {
              c.functionListNull = true;
              c.auxFunctionListNull = true;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -384,22 +385,34 @@ TEST_F(Simulator, ExtInitTokenRefusesBadCallsWithoutTouchingTheState) {
     EXPECT_NE(State().find("user_pin=" + longest + "\n"), std::string::npos);
 }
 
+// A GUI keeps polling the module while the wipe runs; those calls must not wait for it. The
+// call is held until the test lets it go, so a list call that returns while it is still held
+// cannot have waited for it.
 TEST_F(Simulator, ExtInitTokenBlocksWithoutHoldingUpOtherCalls) {
-    Configure("ext_init_delay_ms=400\nprobe_windows=1\n");
+    const std::filesystem::path started = folder / "started";
+    const std::filesystem::path release = folder / "release";
+    // The longest delay there is: a list call that waited for the held call would return
+    // only after it, and fail below rather than hang.
+    Configure("ext_init_delay_ms=60000\nprobe_windows=1\nprobe_after_ms=60000\nstarted_file=" +
+              started.string() + "\nrelease_file=" + release.string() + "\n");
     ASSERT_NO_FATAL_FAILURE(LoadAndInitialize());
     TokenInitRecord record = MakeTokenInitRecord("135790");
-    const auto start = std::chrono::steady_clock::now();
     auto call = std::async(std::launch::async, [&] { return extInitToken(1, &record); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    // A GUI keeps polling the module while the wipe runs; those calls must not wait for it.
-    const auto listed = std::chrono::steady_clock::now();
+    while (!std::filesystem::exists(started)) {
+        ASSERT_EQ(call.wait_for(std::chrono::milliseconds(1)), std::future_status::timeout)
+            << "the call ended without saying it had started";
+    }
+
     CK_ULONG count = 0;
     EXPECT_EQ(list->C_GetSlotList(CK_TRUE, nullptr, &count), CKR_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - listed, std::chrono::milliseconds(200));
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(call.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the list call waited for ExtInitToken";
+    WriteFile(release, "");
     EXPECT_EQ(call.get(), CKR_OK);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
-    // There are no windows to see natively, but the probe says it looked.
+    // There are no windows to see natively, but the probe looked, at the release.
     EXPECT_NE(State().find("visible_during_call_count=0\n"), std::string::npos) << State();
+    EXPECT_NE(State().find("user_pin=135790\n"), std::string::npos) << State();
 }
 
 TEST_F(Simulator, UnwritableStateFileIsADeviceError) {

@@ -1,14 +1,14 @@
 #pragma once
-// The token simulator in the scenario's own prefix: installed into the system directory by
-// the same helper script the demo uses (scripts/install-p11sim.sh, run as a Unix program
-// from inside Wine), and its state file read back afterwards.
+// The token simulator (tools/p11sim) in the prefix we run in: installed into the system
+// directory by the same helper script the demo uses (scripts/install-p11sim.sh, run as a Unix
+// program from inside Wine), and its state file read back afterwards.
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-namespace kestrove::e2e {
+namespace kestrove::driving {
 
 // Which build of the simulator: the whole module, or one without E_GetAuxFunctionList.
 enum class SimulatorVariant { Whole, WithoutAuxList };
@@ -34,8 +34,4 @@ struct SimulatorState {
 };
 SimulatorState ReadSimulatorState();
 
-// The file names of the modules process `pid` has loaded, lower case; empty when they could
-// not be listed.
-std::vector<std::string> LoadedModules(DWORD pid);
-
-}  // namespace kestrove::e2e
+}  // namespace kestrove::driving

@@ -1,12 +1,11 @@
-#include "tests/e2e/TokenSetup.h"
-
-#include <tlhelp32.h>
+#include "tools/driving/Simulator.h"
 
 #include <cstdlib>
 
-#include "tests/e2e/GuiDriver.h"
+#include "tools/driving/Files.h"
+#include "tools/driving/Waiting.h"
 
-namespace kestrove::e2e {
+namespace kestrove::driving {
 
 namespace {
 
@@ -55,13 +54,6 @@ bool RunUnix(const std::string& arguments) {
     });
     DeleteFileA(kExitFile);
     return status == "0\n";
-}
-
-std::string SystemFile(const char* name) {
-    char system[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryA(system, sizeof(system));
-    if (length == 0 || length >= sizeof(system)) return {};
-    return std::string(system) + "\\" + name;
 }
 
 }  // namespace
@@ -127,20 +119,4 @@ SimulatorState ReadSimulatorState() {
     return state;
 }
 
-std::vector<std::string> LoadedModules(DWORD pid) {
-    std::vector<std::string> names;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
-    if (snapshot == INVALID_HANDLE_VALUE) return names;
-    MODULEENTRY32 module{};
-    module.dwSize = sizeof(module);
-    for (BOOL more = Module32First(snapshot, &module); more;
-         more = Module32Next(snapshot, &module)) {
-        std::string name = module.szModule;
-        CharLowerBuffA(name.data(), static_cast<DWORD>(name.size()));
-        names.push_back(name);
-    }
-    CloseHandle(snapshot);
-    return names;
-}
-
-}  // namespace kestrove::e2e
+}  // namespace kestrove::driving

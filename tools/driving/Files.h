@@ -1,0 +1,15 @@
+#pragma once
+// Files in the Wine prefix a tool or test runs in.
+
+#include <string>
+
+namespace kestrove::driving {
+
+// A Unix path as Wine's drive Z: shows it.
+std::string WindowsPath(const std::string& unixPath);
+// Writes `path` with exactly these bytes, making its folder if need be.
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
+// `name` in the system directory ("C:\windows\system32\name"); empty if that is unknown.
+std::string SystemFile(const char* name);
+
+}  // namespace kestrove::driving

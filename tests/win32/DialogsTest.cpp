@@ -272,10 +272,10 @@ TEST_F(MainPromptsTest, WaitWindowIsDrawnCentredOverTheMainDialogAndGoesAtTheEnd
             GetWindowRect(d.Handle(), &under);
             GetWindowRect(wait, &own);
             SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-            const common::Position expected = common::CenteredOver(
+            const common::Point expected = common::CenteredOver(
                 {under.left, under.top, under.right, under.bottom}, own.right - own.left,
                 own.bottom - own.top, {area.left, area.top, area.right, area.bottom});
-            EXPECT_EQ((common::Position{own.left, own.top}), expected);
+            EXPECT_EQ((common::Point{own.left, own.top}), expected);
 
             d.EndWait();
             EXPECT_FALSE(IsWindow(wait));

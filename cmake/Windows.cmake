@@ -82,8 +82,19 @@ file(GLOB KESTROVE_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32
 add_executable(win32_tests ${KESTROVE_WIN32_TESTS} ${KESTROVE_RESOURCES})
 target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(win32_tests PRIVATE kestrove_win32 kestrove_driving gtest gtest_main)
-add_test(NAME win32_tests COMMAND win32_tests --gtest_filter=-RealRuntime.*:XpStartup.*)
+add_test(NAME win32_tests COMMAND win32_tests --gtest_filter=-RealRuntime.*:XpStartup.*:TextFit.*)
 set_tests_properties(win32_tests PROPERTIES ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>")
+# Every text of every window shown whole, once per shipped language under its own locale, so
+# that each is measured in the fonts and code page its users have.
+foreach(locale "en_US.UTF-8:1252" "zh_CN.UTF-8:936" "zh_TW.UTF-8:950")
+    string(REPLACE ":" ";" parts ${locale})
+    list(GET parts 0 lang)
+    list(GET parts 1 acp)
+    add_test(NAME win32_text_fit.${acp} COMMAND win32_tests --gtest_filter=TextFit.*)
+    set_tests_properties(win32_text_fit.${acp} PROPERTIES
+        ENVIRONMENT "LANG=${lang};LC_ALL=${lang};KESTROVE_EXPECT_ACP=${acp};KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang"
+        FAIL_REGULAR_EXPRESSION "Running 0 tests")
+endforeach()
 
 # The check and the repair on a seeded prefix, verified by an independent reader.
 foreach(seed healthy faulty)

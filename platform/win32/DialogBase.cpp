@@ -1,5 +1,6 @@
 #include "platform/win32/DialogBase.h"
 
+#include "controls/win32/FitTexts.h"
 #include "i18n/TranslateDialog.h"
 #include "platform/win32/Win32WindowTree.h"
 
@@ -86,6 +87,12 @@ bool DialogBase::Create(bool show) {
 
 void DialogBase::Destroy() { DestroyOwnWindow(); }
 
+void DialogBase::FitTexts() {
+    if (window == nullptr) return;
+    // Only what the texts lack changes: a window whose texts all fit keeps its size.
+    controls::FitTexts(window, controls::WorkAreaOf(owner != nullptr ? owner : window));
+}
+
 void DialogBase::Translate() {
     if (texts == nullptr) return;
     Win32WindowTree windows;
@@ -158,8 +165,12 @@ INT_PTR CALLBACK DialogBase::StaticProc(HWND window, UINT message, WPARAM wParam
     }
     if (self == nullptr) return FALSE;
     try {
-        if (message == WM_INITDIALOG) self->Translate();
-        return self->WindowProc(message, wParam, lParam);
+        if (message != WM_INITDIALOG) return self->WindowProc(message, wParam, lParam);
+        self->Translate();
+        const INT_PTR result = self->WindowProc(message, wParam, lParam);
+        // Every text is in place now, and the window is not yet on screen.
+        self->FitTexts();
+        return result;
     } catch (...) {
         if (!pendingException) pendingException = std::current_exception();
         // Nothing more of this dialog's handlers runs; its owner's loop ends it.

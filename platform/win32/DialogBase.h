@@ -11,7 +11,8 @@
 //
 // A dialog's owner is given when it is made (the main window has none); a modal dialog disables
 // its owner while it runs. A dialog given a catalogue is translated from it before its own
-// initialisation runs (i18n/TranslateDialog.h), so every dialog is translated once, the same way.
+// initialisation runs (i18n/TranslateDialog.h), so every dialog is translated once, the same way;
+// after it, every text the dialog shows is given the room it needs (controls/win32/FitTexts.h).
 //
 // No C++ exception may unwind through the system's frames that call a dialog procedure, so
 // the static procedure catches whatever a handler throws and keeps it; the modal loop that
@@ -58,6 +59,9 @@ class DialogBase {
 
   protected:
     HWND Owner() const { return owner; }
+    // Gives every text of the window the room it needs; for a dialog that sets a text after
+    // its initialisation.
+    void FitTexts();
     // Return TRUE to let the dialog manager focus the first tab stop. Runs after the dialog's
     // texts were translated.
     virtual BOOL OnInitDialog() { return TRUE; }

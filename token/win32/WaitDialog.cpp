@@ -1,6 +1,7 @@
 #include "token/win32/WaitDialog.h"
 
 #include "common/Placement.h"
+#include "controls/win32/FitTexts.h"
 #include "res/resource.h"
 
 namespace kestrove::token {
@@ -8,16 +9,6 @@ namespace kestrove::token {
 namespace {
 
 common::Rect ToRect(const RECT& r) { return common::Rect{r.left, r.top, r.right, r.bottom}; }
-
-// The usable part of the screen the window is on (the task bar left out).
-RECT WorkAreaOf(HWND window) {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        return monitor.rcWork;
-    }
-    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
 
 }  // namespace
 
@@ -29,6 +20,7 @@ bool WaitDialog::Show() {
     // place.
     if (!Create(false)) return false;
     SetDlgItemTextA(Handle(), IDC_WAIT_TEXT, text.c_str());
+    FitTexts();
     CentreOverOwner();
     ShowWindow(Handle(), SW_SHOW);
     UpdateWindow(Handle());
@@ -56,8 +48,9 @@ void WaitDialog::CentreOverOwner() {
     if (Owner() == nullptr || !GetWindowRect(Handle(), &own) || !GetWindowRect(Owner(), &under)) {
         return;
     }
-    const common::Point at = common::CenteredOver(
-        ToRect(under), own.right - own.left, own.bottom - own.top, ToRect(WorkAreaOf(Owner())));
+    const common::Point at =
+        common::CenteredOver(ToRect(under), own.right - own.left, own.bottom - own.top,
+                             ToRect(controls::WorkAreaOf(Owner())));
     SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -1,6 +1,8 @@
 #include "token/InitializeToken.h"
 
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "common/Secret.h"
 #include "token/PinRules.h"
@@ -10,33 +12,36 @@ namespace kestrove::token {
 
 namespace {
 
-// Fills the module's slot list with the slots that hold a token; false when there is none
-// to be had (10004 or 10005 shown).
-bool FindTokens(TokenModule& module, TokenPrompts& prompts, const i18n::StringCatalog& texts) {
-    const auto cannotConnect = [&] {
-        prompts.ShowMessage(texts.GetString(text::CannotConnectToken), MessageIcon::Error);
-        return false;
+// No reader holds more than a few slots; a count beyond this is a module's fault, and taking
+// it at its word would allocate (and zero) whatever it says.
+constexpr CK_ULONG kMostSlots = 1024;
+
+// The slots that hold a token, or nothing after showing why there are none to be had (10004,
+// or 10005 for a count no list can be made for).
+std::optional<std::vector<CK_SLOT_ID>> FindTokens(TokenModule& module, TokenPrompts& prompts,
+                                                  const i18n::StringCatalog& texts) {
+    const auto showing = [&](const i18n::Text& text) {
+        prompts.ShowMessage(texts.GetString(text), MessageIcon::Error);
+        return std::nullopt;
     };
-    std::vector<CK_SLOT_ID>& slots = module.Slots();
-    slots.clear();
     CK_ULONG count = 0;
     if (module.Standard()->C_GetSlotList(CK_TRUE, nullptr, &count) != CKR_OK || count == 0) {
-        return cannotConnect();
+        return showing(text::CannotConnectToken);
     }
+    if (count > kMostSlots) return showing(text::OutOfMemory);
+    std::vector<CK_SLOT_ID> slots;
     try {
         slots.resize(count);
-    } catch (const std::exception&) {  // bad_alloc, or length_error for an absurd count
-        slots.clear();
-        prompts.ShowMessage(texts.GetString(text::OutOfMemory), MessageIcon::Error);
-        return false;
+    } catch (const std::exception&) {  // bad_alloc
+        return showing(text::OutOfMemory);
     }
     // A token inserted between the two calls makes the second one fail (CKR_BUFFER_TOO_SMALL).
     if (module.Standard()->C_GetSlotList(CK_TRUE, slots.data(), &count) != CKR_OK || count == 0) {
-        return cannotConnect();
+        return showing(text::CannotConnectToken);
     }
     // The module may report fewer slots the second time; never more than the room it had.
     if (count < slots.size()) slots.resize(count);
-    return true;
+    return slots;
 }
 
 const i18n::Text* RefusalOf(PinVerdict verdict) {
@@ -58,7 +63,10 @@ const i18n::Text* RefusalOf(PinVerdict verdict) {
 void InitializeToken(TokenModule& module, TokenPrompts& prompts, const i18n::StringCatalog& texts,
                      const std::string& caption) {
     if (!module.Bind(prompts, texts)) return;
-    if (!FindTokens(module, prompts, texts)) return;
+    // The list lives as long as this request, and only its first slot is wiped.
+    const std::optional<std::vector<CK_SLOT_ID>> slots = FindTokens(module, prompts, texts);
+    if (!slots) return;
+    const CK_SLOT_ID slot = slots->front();
     if (!prompts.Confirm()) return;
 
     common::Secret pin;
@@ -69,9 +77,10 @@ void InitializeToken(TokenModule& module, TokenPrompts& prompts, const i18n::Str
     }
 
     TokenInitRecord record = MakeTokenInitRecord(pin.CStr());
-    prompts.ShowWait(texts.GetString(text::Initializing));
-    const CK_RV result = module.ExtInitToken()(module.Slots().front(), &record);
-    prompts.EndWait();
+    const ExtInitTokenFunction extInitToken = module.ExtInitToken();
+    // The record and the PIN stay alive on this frame until the call has come back.
+    const CK_RV result = prompts.RunWhileWaiting(texts.GetString(text::Initializing),
+                                                 [&] { return extInitToken(slot, &record); });
     // The record pointed into the PIN; neither outlives this request.
     common::WipeBytes(&record, sizeof(record));
     pin.Wipe();

@@ -75,8 +75,6 @@ void TokenModule::Release() {
     library.Unload();
     standard = nullptr;
     extension = nullptr;
-    slots.clear();
-    slots.shrink_to_fit();
     ready = false;
 }
 

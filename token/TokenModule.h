@@ -34,7 +34,6 @@ class TokenModule {
     CK_FUNCTION_LIST* Standard() const { return standard; }
     // The vendor's ExtInitToken, null until ready.
     ExtInitTokenFunction ExtInitToken() const;
-    std::vector<CK_SLOT_ID>& Slots() { return slots; }
 
   private:
     platform::SharedLibraries& libraries;
@@ -42,7 +41,6 @@ class TokenModule {
     platform::ScopedLibrary library;
     CK_FUNCTION_LIST* standard = nullptr;
     void* extension = nullptr;
-    std::vector<CK_SLOT_ID> slots;
     bool ready = false;
 };
 

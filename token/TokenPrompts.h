@@ -2,9 +2,11 @@
 // What the Initialize procedure asks of the screen, and nothing more: the main dialog
 // implements it on real windows, tests on a recording fake. No token code touches a window.
 
+#include <functional>
 #include <string>
 
 #include "common/Secret.h"
+#include "token/Cryptoki.h"
 
 namespace kestrove::token {
 
@@ -24,11 +26,12 @@ class TokenPrompts {
     // PIN (equal to its confirmation, 6 to 15 bytes). Every other copy the dialog made is
     // wiped before this returns.
     virtual bool AskNewPin(const std::string& caption, common::Secret& pin) = 0;
-    // The wait window with `text`, drawn (with the main dialog under it) before this returns,
-    // and visible until EndWait.
-    virtual void ShowWait(const std::string& text) = 0;
-    // Hides and destroys the wait window and redraws the main dialog.
-    virtual void EndWait() = 0;
+    // Runs `call` (one call into the module) while the wait window shows `text`, and returns
+    // its result once it has come back and the wait window is gone. The call runs away from
+    // the windows' thread, so every window keeps answering and painting meanwhile; the main
+    // window takes no input until it is over, so nothing else (Exit, closing, a second
+    // request) can start, and the module is never called from two threads at once.
+    virtual CK_RV RunWhileWaiting(const std::string& text, const std::function<CK_RV()>& call) = 0;
 };
 
 }  // namespace kestrove::token

@@ -19,6 +19,22 @@ namespace {
 // Beyond anything the log pane holds, so a selection there lands at the end of its text.
 constexpr WPARAM kEndOfAnyText = 0x7FFFFFFE;
 constexpr UINT kStatusCheckDelayMs = 500;
+// Posted to the main dialog by the worker thread when the module call has come back.
+constexpr UINT kModuleCallReturned = WM_APP + 0x4B;
+
+struct ModuleCall {
+    const std::function<CK_RV()>* call;
+    CK_RV result;
+    HWND notify;
+};
+
+DWORD WINAPI RunModuleCall(LPVOID parameter) {
+    auto* pending = static_cast<ModuleCall*>(parameter);
+    pending->result = (*pending->call)();
+    // Should the post be lost (a full queue), the thread's end still wakes the waiting loop.
+    PostMessageW(pending->notify, kModuleCallReturned, 0, 0);
+    return 0;
+}
 }  // namespace
 
 MainDialog::MainDialog(platform::Machine machine, const i18n::StringCatalog& texts,
@@ -98,6 +114,53 @@ bool MainDialog::AskNewPin(const std::string& caption, common::Secret& pin) {
     return true;
 }
 
+CK_RV MainDialog::RunWhileWaiting(const std::string& text, const std::function<CK_RV()>& call) {
+    ShowWait(text);
+    // Nothing else may start while the module works: this window takes no input meanwhile
+    // (and its handlers refuse what is sent or posted to it anyway).
+    const bool wasEnabled = IsWindowEnabled(Handle()) != FALSE;
+    EnableWindow(Handle(), FALSE);
+    moduleBusy = true;
+    callReturned = false;
+    ModuleCall pending{&call, CKR_GENERAL_ERROR, Handle()};
+    HANDLE worker = CreateThread(nullptr, 0, RunModuleCall, &pending, 0, nullptr);
+    if (worker == nullptr) {
+        // Without a thread of its own the call runs here, as it always could; the windows
+        // then wait with it.
+        pending.result = call();
+    } else {
+        PumpUntilReturned(worker);
+        // The thread has posted and is ending; the call's frame is still ours until it has.
+        WaitForSingleObject(worker, INFINITE);
+        CloseHandle(worker);
+    }
+    moduleBusy = false;
+    if (wasEnabled) EnableWindow(Handle(), TRUE);
+    EndWait();
+    return pending.result;
+}
+
+void MainDialog::PumpUntilReturned(HANDLE worker) {
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (!callReturned) {
+        const DWORD woke = MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                // Whoever runs the outermost loop gets it once the call is over.
+                quit = true;
+                quitCode = message.wParam;
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) break;  // the worker has ended
+    }
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+}
+
 void MainDialog::ShowWait(const std::string& text) {
     wait = std::make_unique<token::WaitDialog>(Handle());
     wait->text = text;
@@ -135,6 +198,9 @@ bool MainDialog::OnTimer(UINT_PTR id) {
 }
 
 bool MainDialog::OnCommand(WORD id, WORD code, HWND control) {
+    // While the module works, nothing starts and nothing ends: not Exit, not a second
+    // Initialize, not Repair, not Esc or Enter.
+    if (moduleBusy) return true;
     if (code == BN_CLICKED && id == IDC_EXIT) {
         // Only Exit finalises and unloads the token module; the close box leaves it be.
         module.Release();
@@ -195,7 +261,15 @@ INT_PTR MainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 
     switch (message) {
+        case kModuleCallReturned:
+            callReturned = true;
+            return TRUE;
+        case WM_CLOSE:
+            // The close box, Alt+F4 or a close sent from outside: not while the module works.
+            if (moduleBusy) return TRUE;
+            return DialogBase::WindowProc(message, wParam, lParam);
         case WM_SYSCOMMAND:
+            if (moduleBusy && (wParam & 0xFFF0) == SC_CLOSE) return TRUE;
             if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return FALSE;
             {
                 AboutDialog about(Handle(), texts);

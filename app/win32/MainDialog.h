@@ -42,8 +42,15 @@ class MainDialog : public platform::DialogBase,
     void ShowMessage(const std::string& text, token::MessageIcon icon) override;
     bool Confirm() override;
     bool AskNewPin(const std::string& caption, common::Secret& pin) override;
-    void ShowWait(const std::string& text) override;
-    void EndWait() override;
+    CK_RV RunWhileWaiting(const std::string& text, const std::function<CK_RV()>& call) override;
+
+    // The wait window with `text`, drawn (with this dialog under it) before this returns, and
+    // shown until EndWait.
+    void ShowWait(const std::string& text);
+    // Hides and destroys the wait window and redraws this dialog.
+    void EndWait();
+    // True while a call into the token module runs.
+    bool ModuleBusy() const { return moduleBusy; }
 
     std::string captionText;
     // What the last status check measured, for the repair, and what a repair is still asked
@@ -74,8 +81,13 @@ class MainDialog : public platform::DialogBase,
     HICON smallIcon = nullptr;
     HWND logPane = nullptr;
     HWND progressBar = nullptr;
-    // Exists only around the one blocking call into the token module.
+    // Dispatches what reaches this thread until the module call on `worker` has come back.
+    void PumpUntilReturned(HANDLE worker);
+
+    // Exists only around the one call into the token module.
     std::unique_ptr<token::WaitDialog> wait;
+    bool moduleBusy = false;
+    bool callReturned = false;
 };
 
 }  // namespace kestrove::app

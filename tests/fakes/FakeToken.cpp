@@ -29,7 +29,7 @@ CK_RV FakeGetSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID* list, CK_ULONG* count) 
            (list == nullptr ? "null" : "list") + " " + std::to_string(*count));
     if (list == nullptr) {
         if (current->firstSlotListResult != CKR_OK) return current->firstSlotListResult;
-        *count = current->slots.size();
+        *count = current->reportedCount.value_or(current->slots.size());
         // Whatever is inserted now is seen by the second call.
         current->slots.insert(current->slots.end(), current->insertedAfterCount.begin(),
                               current->insertedAfterCount.end());
@@ -140,8 +140,11 @@ bool FakePrompts::AskNewPin(const std::string& caption, common::Secret& secret) 
     return pinGiven;
 }
 
-void FakePrompts::ShowWait(const std::string& text) { log.push_back("ShowWait " + text); }
-
-void FakePrompts::EndWait() { log.push_back("EndWait"); }
+CK_RV FakePrompts::RunWhileWaiting(const std::string& text, const std::function<CK_RV()>& call) {
+    log.push_back("ShowWait " + text);
+    const CK_RV result = call();
+    log.push_back("EndWait");
+    return result;
+}
 
 }  // namespace kestrove::fakes

@@ -4,6 +4,7 @@
 // recorded in one sequence, so a test can see what the tool did and in which order.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct FakeToken {
     CK_RV initializeResult = CKR_OK;
     CK_RV firstSlotListResult = CKR_OK;
     std::vector<CK_SLOT_ID> slots = {7};  // slots with a token present
+    // What the first C_GetSlotList reports as the count, when set; a module may say anything.
+    std::optional<CK_ULONG> reportedCount;
     // Slots that appear between the two C_GetSlotList calls of one request.
     std::vector<CK_SLOT_ID> insertedAfterCount;
     CK_RV extResult = 0;
@@ -75,8 +78,8 @@ class FakePrompts : public token::TokenPrompts {
     void ShowMessage(const std::string& text, token::MessageIcon icon) override;
     bool Confirm() override;
     bool AskNewPin(const std::string& caption, common::Secret& secret) override;
-    void ShowWait(const std::string& text) override;
-    void EndWait() override;
+    // Logs "ShowWait <text>", makes the call on this thread, then logs "EndWait".
+    CK_RV RunWhileWaiting(const std::string& text, const std::function<CK_RV()>& call) override;
 
   private:
     std::vector<std::string>& log;

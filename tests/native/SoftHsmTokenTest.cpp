@@ -113,14 +113,13 @@ class SoftHsmToken : public ::testing::Test {
         return Tool("--slot " + slot + login + pin + " -O").status == 0;
     }
     // The Initialize command as the main dialog runs it, answering OK and `pin`.
-    std::vector<std::string> Initialize(const std::string& pin, CK_SLOT_ID& usedSlot) {
+    std::vector<std::string> Initialize(const std::string& pin) {
         std::vector<std::string> log;
         fakes::FakePrompts prompts(log);
         prompts.pin = pin;
         platform::DlopenLibraries libraries;
         TokenModule module(libraries, files);
         InitializeToken(module, prompts, kestrove::testing::English(), "Ostermere");
-        usedSlot = module.Slots().empty() ? 0 : module.Slots().front();
         module.Release();  // Exit: C_Finalize, so the next run reads its own configuration
         return log;
     }
@@ -134,14 +133,12 @@ TEST_F(SoftHsmToken, InitializeWipesAndPersonalisesTheFirstToken) {
     ASSERT_FALSE(slot.empty());
     ASSERT_EQ(LabelOf(slot), kOldLabel);
 
-    CK_SLOT_ID used = 0;
-    const std::vector<std::string> log = Initialize(kNewPin, used);
+    const std::vector<std::string> log = Initialize(kNewPin);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "Information: Token is initialized successfully!");
     // SoftHSM2 lists the initialised token first and a fresh empty slot after it; the tool
-    // takes the first slot that reports a token, which is the initialised one.
-    EXPECT_EQ(std::to_string(used), slot);
-
+    // takes the first slot that reports a token, which is the initialised one: its label is
+    // the one the wipe gives.
     EXPECT_EQ(LabelOf(slot), "Nimbo Token");
     EXPECT_TRUE(UserLogsIn(slot, kNewPin));
     EXPECT_TRUE(SecurityOfficerLogsIn(slot, "k3vorne"));
@@ -150,8 +147,7 @@ TEST_F(SoftHsmToken, InitializeWipesAndPersonalisesTheFirstToken) {
 
 TEST_F(SoftHsmToken, RefusedPinLeavesTheTokenUntouched) {
     const std::string slot = InitTokenOutside("k3vorne");
-    CK_SLOT_ID used = 0;
-    const std::vector<std::string> log = Initialize("123456", used);
+    const std::vector<std::string> log = Initialize("123456");
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "Error: Please don't use continuous charactor as password!");
     EXPECT_EQ(LabelOf(slot), kOldLabel);
@@ -163,8 +159,7 @@ TEST_F(SoftHsmToken, RefusedPinLeavesTheTokenUntouched) {
 // the tool reports the failure, and the token keeps its label and PINs.
 TEST_F(SoftHsmToken, ForeignSecurityOfficerPinFailsAndKeepsTheToken) {
     const std::string slot = InitTokenOutside("other-so");
-    CK_SLOT_ID used = 0;
-    const std::vector<std::string> log = Initialize(kNewPin, used);
+    const std::vector<std::string> log = Initialize(kNewPin);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "Error: Failed to initialize Token!");
     EXPECT_EQ(LabelOf(slot), kOldLabel);

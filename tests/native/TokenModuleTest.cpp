@@ -107,12 +107,10 @@ TEST_F(TokenFixture, ReleaseFinalisesThenUnloadsOnlyWhenReady) {
 
     token.initializeResult = CKR_OK;
     ASSERT_TRUE(module.Bind(prompts, kestrove::testing::English()));
-    module.Slots() = {1, 2};
     log.clear();
     module.Release();
     EXPECT_EQ(log, (Strings{"C_Finalize null", "Unload"}));
     EXPECT_FALSE(module.Ready());
-    EXPECT_TRUE(module.Slots().empty());
     EXPECT_EQ(module.Standard(), nullptr);
     EXPECT_EQ(module.ExtInitToken(), nullptr);
 }

@@ -25,14 +25,17 @@ bool WaitDialog::Show() {
     ShowWindow(Handle(), SW_SHOW);
     UpdateWindow(Handle());
     if (Owner() != nullptr) UpdateWindow(Owner());
-    // The thread blocks in the module next and processes nothing until it returns. Windows
-    // has put the painted pixels on the screen by now; Wine copies a window's drawing to the
-    // screen when its thread looks at its queue, so look once, taking nothing out of it.
+    // Should the call have to run on this thread (no thread could be made for it), the thread
+    // processes nothing until it returns. Windows has put the painted pixels on the screen by
+    // now; Wine copies a window's drawing to the screen when its thread looks at its queue,
+    // so look once, taking nothing out of it.
     GdiFlush();
     MSG pending;
     PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
     return true;
 }
+
+bool WaitDialog::OnCommand(WORD /*id*/, WORD /*code*/, HWND /*control*/) { return true; }
 
 void WaitDialog::End() {
     if (Handle() != nullptr) {

@@ -1,7 +1,8 @@
 #pragma once
 // The wait window: a captionless box with one line of text, shown over the main dialog while
-// the token is wiped. The call into the module blocks the only user-interface thread, so
-// nothing is painted while it runs: the window and the dialog under it must be drawn before.
+// the token is wiped. The call into the module runs on a thread of its own, so this window and
+// the dialog under it keep painting; it is drawn at once all the same, so that it is on screen
+// the moment the call starts.
 
 #include <string>
 
@@ -21,6 +22,11 @@ class WaitDialog : public platform::DialogBase {
     bool Show();
     // Hides and destroys the window, and repaints the owner at once.
     void End();
+
+  protected:
+    // Esc, Enter and Alt+F4 end nothing here: the window goes when the call it stands for
+    // has come back.
+    bool OnCommand(WORD id, WORD code, HWND control) override;
 
   private:
     void CentreOverOwner();

@@ -78,6 +78,23 @@ FunctionEnd
 
 Function un.onInit
   SetShellVarContext all
+  ; Started by un.RemoveUninstaller: wait for that uninstaller to end, then remove what it
+  ; could not. Our own file goes at the next restart, as NSIS's temporary copy does.
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/AFTER=" $R1
+  ${IfNot} ${Errors}
+    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i R1) p .R2'
+    ${If} $R2 P<> 0
+      System::Call 'kernel32::WaitForSingleObject(p R2, i -1)'
+      System::Call 'kernel32::CloseHandle(p R2)'
+    ${EndIf}
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+    Delete /REBOOTOK "$EXEPATH"
+    RMDir /REBOOTOK "$EXEDIR"
+    Quit
+  ${EndIf}
 FunctionEnd
 
 ; Sets $R0 to why Kestrove's files in $INSTDIR cannot be replaced or removed now, or to ""
@@ -188,6 +205,9 @@ SectionEnd
 
 Section "Uninstall"
   Call un.WaitForKestrove
+  ; A folder that is a process's current directory cannot be removed: ours, or that of the
+  ; copy un.RemoveUninstaller may start, which takes it from us.
+  SetOutPath "$TEMP"
   ; Only what we installed, by name: a folder the user pointed us at may hold other files.
   Delete "$INSTDIR\Kestrove.exe"
   Delete "$INSTDIR\kestrove-check.exe"
@@ -196,16 +216,14 @@ Section "Uninstall"
   Delete "$INSTDIR\lang\Kestrove_1028.lng"
   Call un.RemoveUninstaller
   RMDir "$INSTDIR\lang"
-  ; A folder that is a process's current directory cannot be removed; it may be ours.
-  SetOutPath "$TEMP"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
 
-; Removes uninstall.exe. Run in place, it is our own running file: Windows will not delete
-; that, but lets it be moved, so it goes to the temporary folder to be deleted at the next
-; restart (the fate of NSIS's own temporary copy) and the folder can go now.
+; Removes uninstall.exe, or has it removed. Run in place (the quiet uninstall string), it is our
+; own running file, which Windows keeps, and NSIS holds it open besides: so a copy of us in
+; the temporary folder waits for us to end and then removes it and the folder.
 Function un.RemoveUninstaller
   ClearErrors
   Delete "$INSTDIR\uninstall.exe"
@@ -214,13 +232,8 @@ Function un.RemoveUninstaller
   ${EndIf}
   GetTempFileName $R0
   Delete $R0
-  ClearErrors
-  Rename "$INSTDIR\uninstall.exe" $R0
-  ${If} ${Errors}
-    ; The temporary folder is on another drive: the file and the folder go at the restart.
-    Delete /REBOOTOK "$INSTDIR\uninstall.exe"
-    RMDir /REBOOTOK "$INSTDIR"
-  ${Else}
-    Delete /REBOOTOK $R0
-  ${EndIf}
+  CreateDirectory $R0
+  CopyFiles /SILENT "$EXEPATH" "$R0\uninstall.exe"
+  System::Call 'kernel32::GetCurrentProcessId() i .R1'
+  Exec '"$R0\uninstall.exe" /S /AFTER=$R1 _?=$INSTDIR'
 FunctionEnd

@@ -233,7 +233,15 @@ Function un.RemoveUninstaller
   GetTempFileName $R0
   Delete $R0
   CreateDirectory $R0
-  CopyFiles /SILENT "$EXEPATH" "$R0\uninstall.exe"
   System::Call 'kernel32::GetCurrentProcessId() i .R1'
-  Exec '"$R0\uninstall.exe" /S /AFTER=$R1 _?=$INSTDIR'
+  ClearErrors
+  CopyFiles /SILENT "$EXEPATH" "$R0\uninstall.exe"
+  ${IfNot} ${Errors}
+    Exec '"$R0\uninstall.exe" /S /AFTER=$R1 _?=$INSTDIR'
+  ${EndIf}
+  ${If} ${Errors}
+    ; No copy to do it: Windows removes them at the next restart.
+    Delete /REBOOTOK "$INSTDIR\uninstall.exe"
+    RMDir /REBOOTOK "$INSTDIR"
+  ${EndIf}
 FunctionEnd

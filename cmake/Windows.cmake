@@ -236,3 +236,24 @@ add_test(NAME installer.silent_install_and_uninstall
                  $<TARGET_FILE:installed_probe> $<TARGET_FILE:certd_tarn>
                  $<TARGET_FILE:Kestrove> $<TARGET_FILE:kestrove-check> ${CMAKE_SOURCE_DIR}/lang)
 set_tests_properties(installer.silent_install_and_uninstall PROPERTIES RESOURCE_LOCK display)
+# The setup and the uninstaller while Kestrove or a kestrove-check runs, silent and asked; each
+# scenario is its own test in a fresh prefix, listed from the driver like the GUI scenarios.
+add_executable(installer_driver tests/installer/RunningKestroveScenarios.cpp
+                                tests/installer/Installation.cpp)
+target_link_libraries(installer_driver PRIVATE kestrove_driving gtest gtest_main shell32 advapi32)
+add_dependencies(installer_driver installer)
+gtest_discover_tests(installer_driver
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    TEST_PREFIX "installer.")
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/installer_scenarios.cmake CONTENT "\
+if(DEFINED installer_driver_TESTS AND installer_driver_TESTS STREQUAL \"\")
+  add_test(installer_driver_LISTED_NO_SCENARIO installer_driver_LISTED_NO_SCENARIO)
+elseif(installer_driver_TESTS)
+  set_tests_properties(\${installer_driver_TESTS} PROPERTIES
+    ENVIRONMENT [[KESTROVE_SETUP=${KESTROVE_SETUP};KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_CHECK=$<TARGET_FILE:kestrove-check>;KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang]]
+    RESOURCE_LOCK display)
+endif()
+")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_CURRENT_BINARY_DIR}/installer_scenarios.cmake)

@@ -70,6 +70,9 @@ expect "Uninstall: DisplayVersion" "$(value "$uninstall_key" DisplayVersion)" 1.
 expect "Uninstall: Publisher" "$(value "$uninstall_key" Publisher)" Ostermere
 expect "Uninstall: UninstallString" "$(value "$uninstall_key" UninstallString)" \
   '"C:\Program Files\Kestrove\uninstall.exe"'
+# Run in place (_?=, last and unquoted), so that whoever runs it waits for its real status.
+expect "Uninstall: QuietUninstallString" "$(value "$uninstall_key" QuietUninstallString)" \
+  '"C:\Program Files\Kestrove\uninstall.exe" /S _?=C:\Program Files\Kestrove'
 estimated=$(value "$uninstall_key" EstimatedSize)
 kib=$(( $(du -sk "$dir" | cut -f1) ))
 if [[ $estimated =~ ^0x[0-9a-f]+$ ]] && [ $((estimated)) -gt 0 ] &&

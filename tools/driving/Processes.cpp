@@ -29,13 +29,29 @@ Program::Program(const std::wstring& path) {
     }
 }
 
+Program::Program(const CommandLine& commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    std::wstring text = commandLine.text;  // CreateProcessW may write to it
+    if (!CreateProcessW(nullptr, text.data(), nullptr, nullptr, FALSE, commandLine.creationFlags,
+                        nullptr, nullptr, &startup, &info)) {
+        info = PROCESS_INFORMATION{};
+    }
+}
+
+Program::Program(DWORD processId) {
+    info.hProcess =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, processId);
+    if (info.hProcess != nullptr) info.dwProcessId = processId;
+}
+
 Program::~Program() {
     if (info.hProcess == nullptr) return;
     if (Running()) {
         TerminateProcess(info.hProcess, 1);
         WaitForSingleObject(info.hProcess, 5000);
     }
-    CloseHandle(info.hThread);
+    if (info.hThread != nullptr) CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
 }
 
@@ -46,6 +62,12 @@ std::string Program::ExitStatus() {
     char text[16];
     wsprintfA(text, "0x%08lX", code);
     return text;
+}
+
+DWORD Program::ExitCode() {
+    DWORD code = STILL_ACTIVE;
+    if (info.hProcess == nullptr || !GetExitCodeProcess(info.hProcess, &code)) return STILL_ACTIVE;
+    return code;
 }
 
 bool Program::WaitForExit(DWORD ms) {
@@ -70,7 +92,7 @@ std::vector<RunningProcess> RunningProcesses() {
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32First(snapshot, &entry); more;
          more = Process32Next(snapshot, &entry)) {
-        processes.push_back({entry.th32ProcessID, entry.szExeFile});
+        processes.push_back({entry.th32ProcessID, entry.szExeFile, entry.th32ParentProcessID});
     }
     CloseHandle(snapshot);
     return processes;
@@ -79,6 +101,13 @@ std::vector<RunningProcess> RunningProcesses() {
 DWORD ProcessIdOf(const std::string& name) {
     for (const RunningProcess& process : RunningProcesses()) {
         if (lstrcmpiA(process.executable.c_str(), name.c_str()) == 0) return process.id;
+    }
+    return 0;
+}
+
+DWORD ChildOf(DWORD parentId) {
+    for (const RunningProcess& process : RunningProcesses()) {
+        if (process.parent == parentId) return process.id;
     }
     return 0;
 }

@@ -32,6 +32,7 @@ std::string CspObject(const runtime::CspFindings& csp) {
            Reasons({{csp.keyAbsent, "key-absent"},
                     {csp.keyUnreadable, "key-unreadable"},
                     {csp.imagePathUnreadable, "image-path-unreadable"},
+                    {csp.imagePathEmpty, "image-path-empty"},
                     {csp.imagePathOtherModule, "image-path-other-module"},
                     {csp.signatureUnreadable, "signature-unreadable"},
                     {csp.signatureDiffers, "signature-differs"}}) +

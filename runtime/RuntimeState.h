@@ -26,6 +26,7 @@ struct CspFindings {
     bool keyAbsent = false;             // there is no CSP key
     bool keyUnreadable = false;         // the key is there but cannot be opened for reading
     bool imagePathUnreadable = false;   // "Image Path" is absent or cannot be read as a path
+    bool imagePathEmpty = false;        // "Image Path" is there but empty: it names no file
     bool imagePathOtherModule = false;  // "Image Path" names a file other than the CSP module
     bool signatureUnreadable = false;   // "Signature" is absent or longer than the read buffer
     bool signatureDiffers = false;      // "Signature" does not hold our signature

@@ -71,6 +71,7 @@ nothing() { :; }
 remove_file() { rm -f "$system32/tarnp11v211.sig"; }
 remove_csp_key() { quiet_wine reg delete "$provider" /f; }
 other_module() { quiet_wine reg add "$provider" /v 'Image Path' /d 'C:\x\other.dll' /f; }
+empty_image_path() { quiet_wine reg add "$provider" /v 'Image Path' /d '' /f; }
 wrong_signature() { quiet_wine reg add "$provider" /v Signature /t REG_BINARY /d 00 /f; }
 quoted_run_value() { quiet_wine reg add "$run_key" /v tarn_certd /d "\"$daemon_path\"" /f; }
 no_run_value() { quiet_wine reg delete "$run_key" /v tarn_certd /f; }
@@ -81,6 +82,7 @@ faults=(
   "file missing|remove_file|1 0 0|j['verdict'] == 'needs-repair' and [f['name'] for f in j['files'] if not f['found']] == ['tarnp11v211.sig'] and j['files'][3]['folder'] == 'system'"
   "CSP key absent|remove_csp_key|0 1 0|j['csp'] == {'ok': False, 'reasons': ['key-absent']}"
   "Image Path names another module|other_module|0 1 0|j['csp']['reasons'] == ['image-path-other-module']"
+  "Image Path empty|empty_image_path|0 1 0|j['csp']['reasons'] == ['image-path-empty']"
   "wrong Signature|wrong_signature|0 1 0|j['csp']['reasons'] == ['signature-differs']"
   "Run value quoted|quoted_run_value|0 0 1|j['daemon']['reasons'] == ['run-value-differs'] and j['daemon']['running'] is True"
   "Run value absent|no_run_value|0 0 1|j['daemon']['reasons'] == ['run-value-unreadable']"

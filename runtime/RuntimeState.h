@@ -61,7 +61,11 @@ struct RuntimeState {
     CheckFindings findings;
     // The process list was taken and holds the daemon.
     bool daemonRunning = false;
-    // Nothing while unknown or when the path would not fit a 260-character buffer.
+    // Nothing while unknown or when the path would not fit a 260-character buffer. The
+    // runtime folder, and the daemon's path in it, are read against the current drive when
+    // "ProgramFilesDir" cannot be read, as the runtime's own tools read them. The check
+    // judges by such a path; what acts on a path (the repair) or shows it (the JSON) takes
+    // only a whole one (common::IsWholeAbsolutePath).
     std::optional<std::string> systemFolder;
     std::optional<std::string> runtimeFolder;
     std::optional<std::string> daemonPath;

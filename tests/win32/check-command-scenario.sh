@@ -129,6 +129,19 @@ expect_status "repair of a healthy runtime does nothing" 0
 report 0 0 0 >"$work/want"
 expect_output "repair of a healthy runtime: only the check's report" "$work/want"
 
+# Without a readable ProgramFilesDir the check is left only \tarn_corvane on whatever drive is
+# current: no folder a script could use, so the JSON names none there (the system folder
+# stays).
+current_version='HKLM\Software\Microsoft\Windows\CurrentVersion'
+program_files=$(wine reg query "$current_version" /v ProgramFilesDir </dev/null 2>/dev/null |
+  tr -d '\r' | sed -n 's/^ *ProgramFilesDir *REG_SZ *//p')
+seed --healthy
+quiet_wine reg delete "$current_version" /v ProgramFilesDir /f
+check --json
+expect_json "ProgramFilesDir absent: no runtime folder or path in the JSON" \
+  "j['runtimeFolder'] is None and j['daemon']['path'] is None and all(f['path'] is None for f in j['files'] if f['folder'] == 'runtime') and j['systemFolder'].lower() == 'c:\\\\windows\\\\system32'"
+quiet_wine reg add "$current_version" /v ProgramFilesDir /d "${program_files:-C:\Program Files}" /f
+
 # Help, version and a wrong argument.
 check --help
 expect_status "--help" 0

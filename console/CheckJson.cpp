@@ -11,8 +11,12 @@ namespace {
 
 using runtime::RepairStep;
 
-std::string Utf8String(const std::optional<std::string>& ansi, const ToUtf8& toUtf8) {
-    return ansi ? JsonString(toUtf8(*ansi)) : "null";
+// A path as a script can use it, or null. The check looks where the runtime's own tools would,
+// so an unreadable "ProgramFilesDir" leaves it a runtime folder read against the current drive
+// (\tarn_corvane at its root). Such a path names another place for every process that reads
+// it, so here it is as unknown as one that does not fit.
+std::string PathString(const std::optional<std::string>& ansi, const ToUtf8& toUtf8) {
+    return ansi && common::IsWholeAbsolutePath(*ansi) ? JsonString(toUtf8(*ansi)) : "null";
 }
 
 std::string Bool(bool value) { return value ? "true" : "false"; }
@@ -32,6 +36,7 @@ std::string CspObject(const runtime::CspFindings& csp) {
            Reasons({{csp.keyAbsent, "key-absent"},
                     {csp.keyUnreadable, "key-unreadable"},
                     {csp.imagePathUnreadable, "image-path-unreadable"},
+                    {csp.imagePathEmpty, "image-path-empty"},
                     {csp.imagePathOtherModule, "image-path-other-module"},
                     {csp.signatureUnreadable, "signature-unreadable"},
                     {csp.signatureDiffers, "signature-differs"}}) +
@@ -43,7 +48,7 @@ std::string DaemonObject(const runtime::RuntimeState& state, const ToUtf8& toUtf
     // Without a process list nobody knows whether it runs.
     const std::string running = daemon.processListFailed ? "null" : Bool(state.daemonRunning);
     return "{\"ok\": " + Bool(!daemon.Any()) +
-           ", \"path\": " + Utf8String(state.daemonPath, toUtf8) + ", \"running\": " + running +
+           ", \"path\": " + PathString(state.daemonPath, toUtf8) + ", \"running\": " + running +
            ", \"reasons\": " +
            Reasons({{daemon.runKeyUnreadable, "run-key-unreadable"},
                     {daemon.runValueUnreadable, "run-value-unreadable"},
@@ -59,7 +64,7 @@ std::string FileObject(const runtime::RuntimeState& state, const runtime::Runtim
     const auto& folder = inSystem ? state.systemFolder : state.runtimeFolder;
     return "{\"name\": " + JsonString(toUtf8(file.name)) + ", \"folder\": \"" +
            (inSystem ? "system" : "runtime") +
-           "\", \"path\": " + Utf8String(common::JoinPath(folder, file.name), toUtf8) +
+           "\", \"path\": " + PathString(common::JoinPath(folder, file.name), toUtf8) +
            ", \"found\": " + Bool(file.present) + "}";
 }
 
@@ -133,8 +138,8 @@ std::string CheckJson(const runtime::RuntimeState& state,
     std::vector<std::string> fields = {
         "\"format\": " + std::to_string(kJsonFormat),
         "\"verdict\": \"" + std::string(verdict) + "\"",
-        "\"systemFolder\": " + Utf8String(state.systemFolder, toUtf8),
-        "\"runtimeFolder\": " + Utf8String(state.runtimeFolder, toUtf8),
+        "\"systemFolder\": " + PathString(state.systemFolder, toUtf8),
+        "\"runtimeFolder\": " + PathString(state.runtimeFolder, toUtf8),
     };
     if (completed) {
         std::string files = "\"files\": [";

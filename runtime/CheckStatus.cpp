@@ -48,6 +48,10 @@ CspFindings CheckCsp(platform::Registry& registry) {
         platform::ReadRegistryString(registry, key, kImagePathValue);
     if (!imagePath) {
         found.imagePathUnreadable = true;
+    } else if (imagePath->empty()) {
+        // Told apart from another module's name: someone cleared the value, no other CSP
+        // took the key over.
+        found.imagePathEmpty = true;
     } else if (!ImagePathNamesCspModule(*imagePath)) {
         found.imagePathOtherModule = true;
     }

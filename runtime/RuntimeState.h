@@ -26,6 +26,7 @@ struct CspFindings {
     bool keyAbsent = false;             // there is no CSP key
     bool keyUnreadable = false;         // the key is there but cannot be opened for reading
     bool imagePathUnreadable = false;   // "Image Path" is absent or cannot be read as a path
+    bool imagePathEmpty = false;        // "Image Path" is there but empty: it names no file
     bool imagePathOtherModule = false;  // "Image Path" names a file other than the CSP module
     bool signatureUnreadable = false;   // "Signature" is absent or longer than the read buffer
     bool signatureDiffers = false;      // "Signature" does not hold our signature
@@ -60,7 +61,11 @@ struct RuntimeState {
     CheckFindings findings;
     // The process list was taken and holds the daemon.
     bool daemonRunning = false;
-    // Nothing while unknown or when the path would not fit a 260-character buffer.
+    // Nothing while unknown or when the path would not fit a 260-character buffer. The
+    // runtime folder, and the daemon's path in it, are read against the current drive when
+    // "ProgramFilesDir" cannot be read, as the runtime's own tools read them. The check
+    // judges by such a path; what acts on a path (the repair) or shows it (the JSON) takes
+    // only a whole one (common::IsWholeAbsolutePath).
     std::optional<std::string> systemFolder;
     std::optional<std::string> runtimeFolder;
     std::optional<std::string> daemonPath;

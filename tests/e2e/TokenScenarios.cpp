@@ -81,10 +81,13 @@ TEST_F(GuiToken, InitialisationWipesAndPersonalisesTheFirstToken) {
                                      {"setting36", "3"}}) {
         EXPECT_EQ(state.Get(key), value) << key;
     }
-    // Seen from inside the call: the wait window (no caption) over the main dialog, and
-    // nothing else of the tool.
-    EXPECT_EQ(state.All("visible_during_call"),
-              (std::vector<std::string>{"#32770:", "#32770:Kestrove"}));
+    // Seen from inside the call: the wait window (no caption) and the main dialog, and nothing
+    // else of the tool. The probe lists them in stacking order, which is the window manager's
+    // to keep and under Wine has come out either way; that the wait window belongs to the main
+    // dialog was checked above, while the call was held.
+    std::vector<std::string> seen = state.All("visible_during_call");
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"#32770:", "#32770:Kestrove"})) << "in any order";
 
     // A second request: the module stays bound, so a second C_Initialize (which the
     // simulator would refuse, and the tool report as 10003) never happens. Its wipe is not

@@ -69,9 +69,24 @@ case_ "an entry before any section" Kestrove_2052.lng 2 \
     "Kestrove_2052.lng:1: error: entry before any [section]" < <({ printf 'Author=me\r\n'; cat "$gbk"; })
 # Without the comments, so that the mark sits before "[settings]" and hides the header.
 case_ "saved with a byte order mark" Kestrove_2052.lng 2 \
-  "Kestrove_2052.lng:1: warning: starts with a UTF-8 byte order mark" \
+  "Kestrove_2052.lng:1: warning: starts with a UTF-8 byte order mark, which the program reads as the first bytes of line 1, so it does not see the header [settings] there" \
   "Kestrove_2052.lng:2: error: entry before any [section]" \
   < <(printf '\xEF\xBB\xBF'; grep -v -e '^;' -e $'^\r$' "$gbk")
+# Saved as UTF-16, as some editors do: one error naming the encoding and the code page to save
+# the file in, and no line of noise.
+utf16() {
+  local name=$1 file=$2 fragment=$3
+  shift 3
+  case_ "$name" "$file" 2 "$file: error: $fragment" "$file: rejected"
+  [ "$(wc -l <"$work/out")" = 2 ] || {
+    echo "FAIL: $name: more than the error and the verdict"; failures=$((failures + 1)); }
+}
+utf16 "saved as UTF-16 LE" Kestrove_2052.lng \
+  "the file is UTF-16 LE (it starts with a UTF-16 LE byte order mark), which the program cannot read; save it in code page 936, which its [settings] name" \
+  < <(printf '\xFF\xFE'; iconv -f GBK -t UTF-16LE "$gbk")
+utf16 "saved as UTF-16 BE without a mark" Kestrove_1028.lng \
+  "the file is UTF-16 BE (every other byte of its start is NUL), which the program cannot read; save it in code page 950, which its [settings] name" \
+  < <(iconv -f BIG5 -t UTF-16BE "$big5")
 case_ "no Language" Kestrove_2052.lng 2 "Kestrove_2052.lng: error: [settings] Language is missing" < <(grep -v '^Language=' "$gbk")
 case_ "a header with blanks" Kestrove_2052.lng 2 "Kestrove_2052.lng: error: no [strings] section" < <(sed 's/^\[strings\]/[ strings ]/' "$gbk")
 mkdir "$work/empty"
@@ -93,6 +108,9 @@ case_ "a GBK lead byte cut off by the line end" Kestrove_2052.lng 1 \
 case_ "a Big5 lead byte before a blank" Kestrove_1028.lng 1 \
     "Kestrove_1028.lng:$(line_of "$big5" 1001): warning: column 6 (0xA4) is not text in code page 950" < <(with 1001 '\xA4 x' "$big5")
 case_ "a code page nobody knows" Kestrove_2052.lng 1 "warning: code page 12345 is unknown here" < <(sed 's/^CodePage=.*\r$/CodePage=12345\r/' "$gbk")
+case_ "saved as UTF-8 with a mark" Kestrove_2052.lng 1 \
+  "Kestrove_2052.lng:1: warning: starts with a UTF-8 byte order mark, which the program reads as the first bytes of line 1, so line 1 is no comment to it; the mark says the file is UTF-8, but its [settings] name code page 936: save it in that code page, without the mark" \
+  < <(printf '\xEF\xBB\xBF'; iconv -f GBK -t UTF-8 "$gbk")
 case_ "a name the program never opens" chinese.lng 1 \
   "chinese.lng: warning: the program opens only files named Kestrove_<language id>.lng" <"$gbk"
 

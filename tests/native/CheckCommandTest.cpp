@@ -50,6 +50,10 @@ const std::string kHealthyReport =
     "Check Certificates Daemon: successfully!\r\n\r\n"
     "Check status successfully! Need NOT repair!\r\n";
 
+void SetProgramFiles(Machine& m, const std::string& folder) {
+    m.registry.SetString(runtime::kCurrentVersionKey, runtime::kProgramFilesValue, folder);
+}
+
 void BreakSignatureAndStopDaemon(Machine& m) {
     m.registry.SetRaw(kCspKey, kSignatureValue, platform::kRegBinary, {0});
     m.processes.running = {"explorer.exe"};
@@ -304,6 +308,103 @@ TEST_F(CheckCommand, JsonWhenTheCheckCannotStartKnowsNothingOfTheSections) {
               "}\r\n");
 }
 
+// A path is printed only when it names one place wherever a script runs: one that does not fit
+// is null, and so is one the check could only read against the current drive or folder.
+TEST_F(CheckCommand, JsonPrintsOnlyWholeAbsolutePaths) {
+    using Path = std::optional<std::string>;
+    struct PathCase {
+        const char* name;
+        void (*arrange)(Machine&);
+        // The folders, and the paths printed for msvcp60.dll (a system file), certd_tarn.exe
+        // (a runtime file) and the daemon; nothing for null.
+        Path systemFolder, runtimeFolder, systemFile, runtimeFile, daemon;
+    };
+    static const std::string kLong = "C:\\" + std::string(240, 'p');
+    static const std::string kShare = "\\\\srv\\apps\\tarn_corvane";
+    const Path kMsvcp = kSystem + "\\msvcp60.dll";
+    const std::nullopt_t none = std::nullopt;
+    const PathCase kCases[] = {
+        {"healthy", [](Machine&) {}, kSystem, kestrove::testing::kRuntime, kMsvcp, kDaemon,
+         kDaemon},
+        {"ProgramFilesDir absent",
+         [](Machine& m) {
+             m.registry.Remove(runtime::kCurrentVersionKey, runtime::kProgramFilesValue);
+         },
+         kSystem, none, kMsvcp, none, none},
+        {"ProgramFilesDir not a string",
+         [](Machine& m) {
+             m.registry.SetRaw(runtime::kCurrentVersionKey, runtime::kProgramFilesValue,
+                               platform::kRegDword, {7, 0, 0, 0});
+         },
+         kSystem, none, kMsvcp, none, none},
+        {"ProgramFilesDir of 5,000 characters",
+         [](Machine& m) { SetProgramFiles(m, "C:\\" + std::string(4997, 'p')); }, kSystem, none,
+         kMsvcp, none, none},
+        // 130 characters of code page 936 take all 260 bytes: the terminator does not fit.
+        {"ProgramFilesDir of 130 double-byte characters",
+         [](Machine& m) {
+             std::string folder;
+             for (int i = 0; i < 130; ++i) folder += "\xD6\xD0";
+             SetProgramFiles(m, folder);
+         },
+         kSystem, none, kMsvcp, none, none},
+        {"ProgramFilesDir without a drive", [](Machine& m) { SetProgramFiles(m, "Program Files"); },
+         kSystem, none, kMsvcp, none, none},
+        {"ProgramFilesDir in drive C's current folder",
+         [](Machine& m) { SetProgramFiles(m, "C:Program Files"); }, kSystem, none, kMsvcp, none,
+         none},
+        {"a runtime folder that fits, with files that do not",
+         [](Machine& m) { SetProgramFiles(m, kLong); }, kSystem, kLong + "\\tarn_corvane", kMsvcp,
+         none, none},
+        {"a network share", [](Machine& m) { SetProgramFiles(m, "\\\\srv\\apps"); }, kSystem,
+         kShare, kMsvcp, kShare + "\\certd_tarn.exe", kShare + "\\certd_tarn.exe"},
+        {"no system folder", [](Machine& m) { m.files.systemDirectory.reset(); }, none,
+         kestrove::testing::kRuntime, none, kDaemon, kDaemon},
+        {"a system folder without a drive",
+         [](Machine& m) { m.files.systemDirectory = "\\WINDOWS\\system32"; }, none,
+         kestrove::testing::kRuntime, none, kDaemon, kDaemon},
+    };
+    // The JSON value for `path`: our fixtures hold no byte the escaping changes but '\'.
+    auto json = [](const Path& path) {
+        if (!path) return std::string("null");
+        std::string text = "\"";
+        for (const char c : *path) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return text + "\"";
+    };
+    for (const PathCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        machine = Machine::Healthy();
+        c.arrange(machine);
+        const std::string pane = PaneReport();
+        console = {};
+        const int status = Run({});
+        EXPECT_EQ(console.out, pane) << "the report is the pane's";
+        console = {};
+        EXPECT_EQ(Run({"--json"}), status);
+        const std::string& out = console.out;
+        auto has = [&](const std::string& text) {
+            EXPECT_NE(out.find(text), std::string::npos) << text << "\nin:\n" << out;
+        };
+        has("\"systemFolder\": " + json(c.systemFolder) + ",\r\n");
+        has("\"runtimeFolder\": " + json(c.runtimeFolder) + ",\r\n");
+        has("{\"name\": \"msvcp60.dll\", \"folder\": \"system\", \"path\": " + json(c.systemFile) +
+            ", ");
+        has("{\"name\": \"certd_tarn.exe\", \"folder\": \"runtime\", \"path\": " +
+            json(c.runtimeFile) + ", ");
+        has("\"path\": " + json(c.daemon) + ", \"running\": ");
+        // Every file of a folder printed null is null too.
+        for (const auto& [folder, known] : {std::pair{"system", c.systemFolder.has_value()},
+                                            std::pair{"runtime", c.runtimeFolder.has_value()}}) {
+            if (known) continue;
+            const std::string entry = std::string("\"folder\": \"") + folder + "\", \"path\": ";
+            for (std::size_t at = out.find(entry); at != std::string::npos;
+                 at = out.find(entry, at + 1)) {
+                EXPECT_EQ(out.compare(at + entry.size(), 4, "null"), 0) << out.substr(at, 80);
+            }
+        }
+    }
+}
+
 TEST_F(CheckCommand, JsonReasons) {
     struct ReasonCase {
         const char* name;
@@ -334,6 +435,9 @@ TEST_F(CheckCommand, JsonReasons) {
         {"image path names another module",
          [](Machine& m) { m.registry.SetString(kCspKey, runtime::kImagePathValue, "x.dll"); },
          R"({"ok": false, "reasons": ["image-path-other-module"]})", R"("reasons": [])"},
+        {"image path empty",
+         [](Machine& m) { m.registry.SetString(kCspKey, runtime::kImagePathValue, ""); },
+         R"({"ok": false, "reasons": ["image-path-empty"]})", R"("reasons": [])"},
         {"run key", [](Machine& m) { m.registry.unopenable.insert(runtime::kRunKey); },
          R"("reasons": [])", R"("running": true, "reasons": ["run-key-unreadable"]})"},
         {"run value absent and not running",

@@ -164,7 +164,33 @@ TEST(LanguageFileReview, TellsTheTranslatorWhatTheProgramWillDo) {
          "Kestrove_1041.lng",
          "\xEF\xBB\xBF" + kComplete,
          Verdict::Rejected,
-         {{1, W, "byte order mark"}, {1, W, "neither comment"}, {2, E, "entry before any"}}},
+         {{1, W,
+           "byte order mark, which the program reads as the first bytes of line 1, so it does not "
+           "see "
+           "the header [settings] there"},
+          {1, W, "neither comment"},
+          {2, E, "entry before any"}}},
+        {"a byte order mark before a comment with =",
+         "Kestrove_1041.lng",
+         "\xEF\xBB\xBF; a=b\r\n" + kComplete,
+         Verdict::Rejected,
+         {{1, W, "so line 1 is no comment to it"}, {1, E, "entry before any"}}},
+        {"a byte order mark before a comment",
+         "Kestrove_1041.lng",
+         "\xEF\xBB\xBF; Test\r\n" + kComplete,
+         Verdict::Usable,
+         {{1, W, "so line 1 is no comment to it; save the file without the mark"},
+          {1, W, "neither comment"}}},
+        {"UTF-8 with a byte order mark where the settings name GBK",
+         "Kestrove_2052.lng",
+         "\xEF\xBB\xBF; Test\r\n" + WithValue(gbk, "1", "\xE7\xA1\xAE\xE5\xAE\x9A"),
+         Verdict::Usable,
+         {{1, W,
+           "the mark says the file is UTF-8, but its [settings] name code page 936: save it "
+           "in that code page, without the mark"},
+          {1, W, "neither comment"},
+          {1, W, "column 3 (0xBF) is not text in code page 936"},
+          {6, W, "is not text in code page 936"}}},
 
         // What the settings check refuses.
         {"no [settings]",
@@ -249,6 +275,69 @@ TEST(LanguageFileReview, TellsTheTranslatorWhatTheProgramWillDo) {
         }
         EXPECT_TRUE(same) << Describe(review.findings);
     }
+}
+
+// The text as UTF-16 in the byte order asked for, after its byte order mark if `marked`.
+std::string Utf16(std::u16string_view text, bool bigEndian, bool marked) {
+    std::string bytes;
+    auto add = [&](char16_t unit) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    };
+    if (marked) add(u'\xFEFF');
+    for (const char16_t unit : text) add(unit);
+    return bytes;
+}
+
+// A file saved as UTF-16 is named as such, with the code page its [settings] ask for, in one
+// error and nothing else: its lines mean nothing to the program.
+TEST(LanguageFileReview, NamesUtf16AndTheCodePageToSaveIn) {
+    const std::u16string kChinese =
+        u"; \u7B80\u4F53\u4E2D\u6587\r\n[settings]\r\nCodePage=936\r\nLanguage=\u4E2D\u6587\r\n"
+        u"[strings]\r\n1=\u786E\u5B9A\r\n1001=\u9000\u51FA\r\n";
+    const std::u16string kBig5 =
+        u"[settings]\r\nCodePage=950\r\nLanguage=x\r\n[strings]\r\n1=OK\r\n";
+    const std::u16string kNoCodePage = u"[settings]\r\nLanguage=x\r\n[strings]\r\n1=OK\r\n";
+    struct Utf16Case {
+        const char* name;
+        std::string bytes;
+        std::string_view encoding, advice;
+    };
+    const Utf16Case kCases[] = {
+        {"little-endian with its mark", Utf16(kChinese, false, true),
+         "UTF-16 LE (it starts with a UTF-16 LE byte order mark)",
+         "save it in code page 936, which its [settings] name"},
+        {"big-endian with its mark", Utf16(kBig5, true, true),
+         "UTF-16 BE (it starts with a UTF-16 BE byte order mark)",
+         "save it in code page 950, which its [settings] name"},
+        {"little-endian without a mark", Utf16(kChinese, false, false),
+         "UTF-16 LE (every other byte of its start is NUL)",
+         "save it in code page 936, which its [settings] name"},
+        {"big-endian without a mark", Utf16(kChinese, true, false),
+         "UTF-16 BE (every other byte of its start is NUL)",
+         "save it in code page 936, which its [settings] name"},
+        {"settings without a code page", Utf16(kNoCodePage, false, true), "UTF-16 LE",
+         "save it in the code page of its language and name that in [settings] CodePage"},
+    };
+    for (const Utf16Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Review review = ReviewLanguageFile(c.bytes, "Kestrove_2052.lng", OpenSystemCodePage);
+        EXPECT_EQ(review.verdict, Verdict::Rejected);
+        ASSERT_EQ(review.findings.size(), 1u) << Describe(review.findings);
+        const Finding& f = review.findings[0];
+        EXPECT_EQ(f.line, 0u);
+        EXPECT_EQ(f.severity, E);
+        EXPECT_NE(f.text.find(c.encoding), std::string::npos) << f.text;
+        EXPECT_NE(f.text.find(c.advice), std::string::npos) << f.text;
+    }
+
+    // A NUL here and there is a stray control byte in a file of the code page, not UTF-16.
+    const std::string stray = WithValue(kComplete, "1", std::string("O\0K\0", 4));
+    const Review review = ReviewLanguageFile(stray, "Kestrove_1041.lng", OpenSystemCodePage);
+    EXPECT_EQ(review.verdict, Verdict::Usable) << Describe(review.findings);
+    ASSERT_EQ(review.findings.size(), 1u) << Describe(review.findings);
+    EXPECT_EQ(review.findings[0].text, "control byte in value");
 }
 
 }  // namespace

@@ -43,6 +43,14 @@ const FindingsCase kFindings[] = {
      [](Machine& m) { m.registry.Remove(kCspKey, kImagePathValue); },
      {.imagePathUnreadable = true},
      {}},
+    {"image_path_empty",
+     [](Machine& m) { m.registry.SetString(kCspKey, kImagePathValue, ""); },
+     {.imagePathEmpty = true},
+     {}},
+    {"image_path_empty_without_its_terminator",
+     [](Machine& m) { m.registry.SetRaw(kCspKey, kImagePathValue, platform::kRegSz, {}); },
+     {.imagePathEmpty = true},
+     {}},
     {"image_path_names_another_file",
      [](Machine& m) {
          m.registry.SetString(kCspKey, kImagePathValue, kSystem + "\\TARNP11V211_S.DLL");

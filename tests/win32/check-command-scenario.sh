@@ -71,6 +71,7 @@ nothing() { :; }
 remove_file() { rm -f "$system32/tarnp11v211.sig"; }
 remove_csp_key() { quiet_wine reg delete "$provider" /f; }
 other_module() { quiet_wine reg add "$provider" /v 'Image Path' /d 'C:\x\other.dll' /f; }
+empty_image_path() { quiet_wine reg add "$provider" /v 'Image Path' /d '' /f; }
 wrong_signature() { quiet_wine reg add "$provider" /v Signature /t REG_BINARY /d 00 /f; }
 quoted_run_value() { quiet_wine reg add "$run_key" /v tarn_certd /d "\"$daemon_path\"" /f; }
 no_run_value() { quiet_wine reg delete "$run_key" /v tarn_certd /f; }
@@ -81,6 +82,7 @@ faults=(
   "file missing|remove_file|1 0 0|j['verdict'] == 'needs-repair' and [f['name'] for f in j['files'] if not f['found']] == ['tarnp11v211.sig'] and j['files'][3]['folder'] == 'system'"
   "CSP key absent|remove_csp_key|0 1 0|j['csp'] == {'ok': False, 'reasons': ['key-absent']}"
   "Image Path names another module|other_module|0 1 0|j['csp']['reasons'] == ['image-path-other-module']"
+  "Image Path empty|empty_image_path|0 1 0|j['csp']['reasons'] == ['image-path-empty']"
   "wrong Signature|wrong_signature|0 1 0|j['csp']['reasons'] == ['signature-differs']"
   "Run value quoted|quoted_run_value|0 0 1|j['daemon']['reasons'] == ['run-value-differs'] and j['daemon']['running'] is True"
   "Run value absent|no_run_value|0 0 1|j['daemon']['reasons'] == ['run-value-unreadable']"
@@ -126,6 +128,19 @@ check --repair
 expect_status "repair of a healthy runtime does nothing" 0
 report 0 0 0 >"$work/want"
 expect_output "repair of a healthy runtime: only the check's report" "$work/want"
+
+# Without a readable ProgramFilesDir the check is left only \tarn_corvane on whatever drive is
+# current: no folder a script could use, so the JSON names none there (the system folder
+# stays).
+current_version='HKLM\Software\Microsoft\Windows\CurrentVersion'
+program_files=$(wine reg query "$current_version" /v ProgramFilesDir </dev/null 2>/dev/null |
+  tr -d '\r' | sed -n 's/^ *ProgramFilesDir *REG_SZ *//p')
+seed --healthy
+quiet_wine reg delete "$current_version" /v ProgramFilesDir /f
+check --json
+expect_json "ProgramFilesDir absent: no runtime folder or path in the JSON" \
+  "j['runtimeFolder'] is None and j['daemon']['path'] is None and all(f['path'] is None for f in j['files'] if f['folder'] == 'runtime') and j['systemFolder'].lower() == 'c:\\\\windows\\\\system32'"
+quiet_wine reg add "$current_version" /v ProgramFilesDir /d "${program_files:-C:\Program Files}" /f
 
 # Help, version and a wrong argument.
 check --help

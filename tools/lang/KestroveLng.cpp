@@ -32,7 +32,8 @@ constexpr char kUsageBeforePatterns[] =
     "to the English texts, the patterns ";
 constexpr char kUsageAfterPatterns[] =
     " (exactly one %s each), and bytes that\n"
-    "are not text in the code page the file declares.\n"
+    "are not text in the code page the file declares. A file saved as UTF-16, which Kestrove\n"
+    "cannot read, gets only that said, with the code page to save it in.\n"
     "\n"
     "Exit status: 0 usable and complete, 1 usable with warnings, 2 rejected (Kestrove falls\n"
     "back to English), 64 a wrong argument.\n";

@@ -57,7 +57,8 @@ struct Review {
 // Reviews the language file `bytes` called `fileName` (no folder). The file named
 // Kestrove_1033.lng is the English one, held to the texts built into the program less those
 // the English file leaves out (the caption); any other is a translation and must have every
-// text the program asks for.
+// text the program asks for. A file saved as UTF-16 gets one error, naming its encoding and the
+// code page to save it in, and nothing about its lines, which the program cannot read at all.
 Review ReviewLanguageFile(std::string_view bytes, std::string_view fileName,
                           const CodePageOpener& openCodePage);
 

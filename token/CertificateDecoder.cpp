@@ -89,13 +89,13 @@ std::string NameText(const std::vector<NameAttribute>& name) {
         std::string value = Shown(it->value);
         if (!value.empty()) return value;
     }
-    // The whole name, its parts from the last to the first.
+    // The whole name, its RDNs from the last to the first.
     std::string text;
     auto end = name.end();
     while (end != name.begin()) {
-        const std::size_t part = std::prev(end)->part;
+        const std::size_t rdn = std::prev(end)->rdn;
         auto begin = end;
-        while (begin != name.begin() && std::prev(begin)->part == part) --begin;
+        while (begin != name.begin() && std::prev(begin)->rdn == rdn) --begin;
         if (!text.empty()) text += ',';
         for (auto it = begin; it != end; ++it) {
             if (it != begin) text += '+';

@@ -20,7 +20,7 @@ using UtcTime = std::chrono::sys_seconds;
 // is, and what the dialog converts to UTF-16 to show.
 struct CertificateFields {
     // The common name; when the name has none, the whole name in the form of RFC 4514: its
-    // parts from the most specific, "," between them, "+" inside a multi-valued part, the
+    // RDNs from the most specific, "," between them, "+" inside a multi-valued RDN, the
     // usual short types (CN, O, OU, C, L, ST, STREET, DC, UID, emailAddress, serialNumber)
     // and dotted numbers for the others, "\" before a character the form reserves. When there
     // are several common names, the most specific one, the one the whole name starts with.
@@ -42,12 +42,12 @@ enum class DecodeResult {
 };
 
 // One attribute of a name as the library read it: its type as a dotted number, its value as
-// UTF-8 (converted through token/Utf8Text.h), and which of the name's parts (its RDNs,
-// counted from 0 in the certificate's order) it belongs to.
+// UTF-8 (converted through token/Utf8Text.h), and which of the name's RDNs (counted from 0
+// in the certificate's order) it belongs to.
 struct NameAttribute {
     std::string type;
     std::string value;
-    std::size_t part = 0;
+    std::size_t rdn = 0;
 };
 
 // Everything a decoder's library reads, before the tool makes its text.
@@ -72,7 +72,7 @@ class CertificateDecoder {
     DecodeResult Decode(std::span<const unsigned char> der, CertificateFields& fields) const;
 
   protected:
-    // The platform's library at work: true when it read the certificate and every part of
+    // The platform's library at work: true when it read the certificate and all of
     // `contents`. Called only with bytes that are one DER element.
     virtual bool Read(std::span<const unsigned char> der, CertificateContents& contents) const = 0;
 };

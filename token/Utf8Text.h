@@ -19,8 +19,8 @@ enum class TextEncoding {
     Latin1,          // the 8-bit strings: Printable, IA5, Numeric, Visible, Teletex (T61)...
 };
 
-// Valid UTF-8 for `bytes`. An invalid UTF-8 sequence is replaced by one U+FFFD for each maximal
-// part of it that could have begun a character (so FF AB is two); an overlong form, a
+// Valid UTF-8 for `bytes`. An invalid UTF-8 sequence is replaced by one U+FFFD for each longest
+// run of its bytes that could have begun a character (so FF AB is two); an overlong form, a
 // surrogate or a code point above U+10FFFF counts as invalid. A lone surrogate of UTF-16, a
 // UTF-32 value that is no character, and bytes left over at the end (an odd BMPString) each
 // become one U+FFFD. Latin-1 cannot fail: each byte is the character of that number.

@@ -31,8 +31,8 @@ class GivenContentsDecoder final : public CertificateDecoder {
 // The smallest bytes that reach the library.
 const std::vector<unsigned char> kOneElement = {0x30, 0x00};
 
-NameAttribute A(const char* type, std::string value, std::size_t part) {
-    return {type, std::move(value), part};
+NameAttribute A(const char* type, std::string value, std::size_t rdn) {
+    return {type, std::move(value), rdn};
 }
 const char kC[] = "2.5.4.6", kO[] = "2.5.4.10", kOU[] = "2.5.4.11", kL[] = "2.5.4.7";
 const char kCN[] = "2.5.4.3", kUID[] = "0.9.2342.19200300.100.1.1";
@@ -106,7 +106,7 @@ TEST(CertificateDecoder, NameIsTheMostSpecificCommonNameOrTheWholeName) {
         {"a common name among others",
          {A(kC, "DE", 0), A(kO, "Kestrove", 1), A(kCN, "Alice Example", 2)},
          "Alice Example"},
-        {"the last common name, also inside a multi-valued part",
+        {"the last common name, also inside a multi-valued RDN",
          {A(kCN, "First", 0), A(kCN, "Second", 1), A(kUID, "u1", 1)},
          "Second"},
         {"shown as it is: nothing is escaped in a common name",
@@ -115,10 +115,10 @@ TEST(CertificateDecoder, NameIsTheMostSpecificCommonNameOrTheWholeName) {
         {"an empty common name names no one",
          {A(kO, "Kestrove", 0), A(kCN, std::string("\0", 1), 1)},
          "CN=,O=Kestrove"},
-        {"the whole name from its most specific part",
+        {"the whole name from its most specific RDN",
          {A(kC, "DE", 0), A(kO, "Kestrove Test", 1), A(kOU, "Help Desk", 2)},
          "OU=Help Desk,O=Kestrove Test,C=DE"},
-        {"a multi-valued part in the certificate's order",
+        {"a multi-valued RDN in the certificate's order",
          {A(kC, "DE", 0), A(kL, "München", 1), A(kOU, "Help Desk", 1)},
          "L=München+OU=Help Desk,C=DE"},
         {"the reserved characters escaped",

@@ -57,7 +57,7 @@ TEST(TokenInfo, PaddedFieldShowsItsTextWithoutThePadding) {
         {"", ""},
         // A 16-byte field filled to the last byte has no padding and no terminator.
         {"0123456789ABCDEF", "0123456789ABCDEF"},
-        // Only the end is padding: leading and inner blanks are part of the text.
+        // Only the end is padding: leading and inner blanks belong to the text.
         {"  two  words    ", "  two  words"},
         // Zero-filled like a C string, alone or after blanks.
         {std::string("abc\0\0\0\0\0", 8), "abc"},

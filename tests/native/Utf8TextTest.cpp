@@ -28,7 +28,7 @@ TEST(Utf8Text, EachEncodingToValidUtf8) {
          "Zoë 王 😀"},
         // NULs are characters; what a name makes of them is the name's business.
         {E::Utf8, {'a', 0x00, 'b'}, std::string("a\0b", 3)},
-        // One replacement for each maximal part that could have begun a character.
+        // One replacement for each longest run of bytes that could have begun a character.
         {E::Utf8, {0xFF}, FFFD},
         {E::Utf8, {'Z', 'o', 0xFF, 0xAB, ' '}, "Zo" FFFD FFFD " "},
         {E::Utf8, {0x80}, FFFD},

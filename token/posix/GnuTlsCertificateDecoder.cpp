@@ -44,14 +44,14 @@ bool EncodingOfTag(unsigned long tag, TextEncoding& encoding) {
     }
 }
 
-// Every attribute of the name, part by part; false on anything but the end of the name.
+// Every attribute of the name, RDN by RDN; false on anything but the end of the name.
 bool ReadName(gnutls_x509_dn_t name, std::vector<NameAttribute>& attributes) {
-    for (int part = 0;; ++part) {
+    for (int rdn = 0;; ++rdn) {
         for (int index = 0;; ++index) {
             gnutls_x509_ava_st ava{};
-            const int result = gnutls_x509_dn_get_rdn_ava(name, part, index, &ava);
+            const int result = gnutls_x509_dn_get_rdn_ava(name, rdn, index, &ava);
             if (result == GNUTLS_E_ASN1_ELEMENT_NOT_FOUND) {
-                if (index == 0) return true;  // no such part: the name is over
+                if (index == 0) return true;  // no such RDN: the name is over
                 break;
             }
             if (result < 0) return false;
@@ -64,7 +64,7 @@ bool ReadName(gnutls_x509_dn_t name, std::vector<NameAttribute>& attributes) {
             attribute.value = EncodingOfTag(ava.value_tag, encoding)
                                   ? Utf8FromBytes(encoding, {ava.value.data, ava.value.size})
                                   : std::string("?");
-            attribute.part = static_cast<std::size_t>(part);
+            attribute.rdn = static_cast<std::size_t>(rdn);
             attributes.push_back(std::move(attribute));
         }
     }

@@ -59,10 +59,10 @@ bool ReadName(const CERT_NAME_BLOB& encoded, std::vector<NameAttribute>& attribu
         return false;
     }
     const NameInfo name(decoded);
-    for (DWORD part = 0; part < name->cRDN; ++part) {
-        const CERT_RDN& rdn = name->rgRDN[part];
-        for (DWORD index = 0; index < rdn.cRDNAttr; ++index) {
-            const CERT_RDN_ATTR& attribute = rdn.rgRDNAttr[index];
+    for (DWORD index = 0; index < name->cRDN; ++index) {
+        const CERT_RDN& rdn = name->rgRDN[index];
+        for (DWORD at = 0; at < rdn.cRDNAttr; ++at) {
+            const CERT_RDN_ATTR& attribute = rdn.rgRDNAttr[at];
             if (attribute.pszObjId == nullptr) return false;
             std::string value = "?";
             if (IsText(attribute.dwValueType)) {
@@ -70,7 +70,7 @@ bool ReadName(const CERT_NAME_BLOB& encoded, std::vector<NameAttribute>& attribu
                 const std::u16string text(units, units + attribute.Value.cbData / sizeof(WCHAR));
                 value = Utf8FromUtf16(text);
             }
-            attributes.push_back({attribute.pszObjId, std::move(value), part});
+            attributes.push_back({attribute.pszObjId, std::move(value), index});
         }
     }
     return true;

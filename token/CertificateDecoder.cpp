@@ -1,6 +1,5 @@
 #include "token/CertificateDecoder.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string_view>

@@ -42,8 +42,8 @@ enum class DecodeResult {
 };
 
 // One attribute of a name as the library read it: its type as a dotted number, its value as
-// UTF-8 (converted through token/Utf8Text.h), and which of the name's RDNs (counted from 0
-// in the certificate's order) it belongs to.
+// UTF-8 (converted through token/Utf8Text.h; "?" when the value is not a string at all), and
+// which of the name's RDNs (counted from 0 in the certificate's order) it belongs to.
 struct NameAttribute {
     std::string type;
     std::string value;

@@ -2,9 +2,12 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# The native loader, for tests that bind real PKCS#11 modules.
-add_library(kestrove_posix STATIC platform/posix/DlopenLibraries.cpp)
-target_link_libraries(kestrove_posix PUBLIC kestrove_core ${CMAKE_DL_LIBS})
+# The native implementations: the loader, for tests that bind real PKCS#11 modules, and the
+# certificate decoder on GnuTLS (Debian's libgnutls28-dev).
+find_package(GnuTLS REQUIRED)
+add_library(kestrove_posix STATIC platform/posix/DlopenLibraries.cpp
+            token/posix/GnuTlsCertificateDecoder.cpp)
+target_link_libraries(kestrove_posix PUBLIC kestrove_core ${CMAKE_DL_LIBS} GnuTLS::GnuTLS)
 
 # Development tool: gives a standard PKCS#11 module (SoftHSM2) the vendor's extension entry.
 add_library(p11adapter SHARED tools/p11adapter/ExtensionAdapter.cpp)
@@ -20,9 +23,11 @@ target_link_libraries(kestrove_fakes PUBLIC kestrove_core)
 # One native test program for the core and the development tools built on it.
 file(GLOB KESTROVE_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*Test.cpp)
 add_executable(native_tests ${KESTROVE_NATIVE_TESTS} tools/lang/posix/IconvCodePages.cpp)
+# The certificates both decoders are held to, embedded (cmake/CertificateFixtures.cmake).
+include(cmake/CertificateFixtures.cmake)
 target_link_libraries(native_tests PRIVATE kestrove_fakes kestrove_posix kestrove_console
-                      language_file_checks language_file_review GTest::gtest GTest::gmock
-                      GTest::gtest_main)
+                      language_file_checks language_file_review certificate_fixtures
+                      GTest::gtest GTest::gmock GTest::gtest_main)
 # The shipped language files are read from the source tree.
 target_compile_definitions(native_tests PRIVATE KESTROVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            KESTROVE_P11ADAPTER="$<TARGET_FILE:p11adapter>"

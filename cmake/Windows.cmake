@@ -6,8 +6,9 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 # The Windows shell: every module's win32/ folder (see CMakeLists.txt).
 add_library(kestrove_win32 STATIC ${KESTROVE_WIN32_SOURCES})
+# crypt32: the certificate decoder (token/win32/CryptoApiCertificateDecoder).
 target_link_libraries(kestrove_win32 PUBLIC kestrove_core comctl32 shell32 shlwapi advapi32 gdi32
-                      user32 kernel32)
+                      user32 kernel32 crypt32)
 
 set(KESTROVE_RESOURCES res/Kestrove.rc)
 set_source_files_properties(res/Kestrove.rc PROPERTIES OBJECT_DEPENDS
@@ -81,7 +82,10 @@ endforeach()
 file(GLOB KESTROVE_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*Test.cpp)
 add_executable(win32_tests ${KESTROVE_WIN32_TESTS} ${KESTROVE_RESOURCES})
 target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res)
-target_link_libraries(win32_tests PRIVATE kestrove_win32 kestrove_driving gtest gtest_main)
+# The certificates both decoders are held to, embedded (cmake/CertificateFixtures.cmake).
+include(cmake/CertificateFixtures.cmake)
+target_link_libraries(win32_tests PRIVATE kestrove_win32 kestrove_driving certificate_fixtures gtest
+                      gtest_main)
 add_test(NAME win32_tests COMMAND win32_tests --gtest_filter=-RealRuntime.*:XpStartup.*:TextFit.*)
 set_tests_properties(win32_tests PROPERTIES ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>")
 # Every text of every window shown whole, once per shipped language under its own locale, so

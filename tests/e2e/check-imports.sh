@@ -21,7 +21,8 @@ check() {
 }
 check "file format pei-i386 (PE32 i386)" grep -q 'file format pei-i386' <<<"$format"
 check "subsystem $subsystem" grep -Eq "^Subsystem[[:space:]]+0*${subsystem%% *}[[:space:]]" <<<"$dump"
-allowed='^(kernel32|user32|gdi32|comctl32|comdlg32|advapi32|shell32|shlwapi|ole32|oleaut32|msvcrt|version|uxtheme)\.dll$'
+# crypt32 reads the certificates on the token (CryptoAPI, part of every Windows the tool runs on).
+allowed='^(kernel32|user32|gdi32|comctl32|comdlg32|advapi32|shell32|shlwapi|ole32|oleaut32|msvcrt|version|uxtheme|crypt32)\.dll$'
 mapfile -t dlls < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
 # An import table read as empty would let every DLL check pass without looking at one.
 check "the import table names DLLs (${#dlls[@]} found)" test ${#dlls[@]} -gt 0

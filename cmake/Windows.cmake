@@ -261,3 +261,37 @@ endif()
 ")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
              ${CMAKE_CURRENT_BINARY_DIR}/installer_scenarios.cmake)
+
+# The same scenarios on 64-bit Windows, where nearly every user runs this 32-bit program under
+# WOW64: a 64-bit prefix (KESTROVE_WINEARCH=win64 makes wine-run.sh copy the 64-bit template)
+# with the runtime laid out in the 32-bit views, SysWOW64, "Program Files (x86)" and
+# HKLM\SOFTWARE\WOW6432Node. The scenarios read back both views.
+set(KESTROVE_WIN64 KESTROVE_WINEARCH=win64)
+foreach(seed healthy faulty)
+    add_test(NAME win64.runtime.${seed}
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
+                     ${CMAKE_SOURCE_DIR}/tests/win32/runtime-scenario.sh ${seed}
+                     $<TARGET_FILE:win32_tests> $<TARGET_FILE:certd_tarn>)
+    set_tests_properties(win64.runtime.${seed} PROPERTIES ENVIRONMENT ${KESTROVE_WIN64}
+                         FAIL_REGULAR_EXPRESSION "Running 0 tests")
+endforeach()
+add_test(NAME win64.check_command.scenarios
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
+                 ${CMAKE_SOURCE_DIR}/tests/win32/check-command-scenario.sh
+                 $<TARGET_FILE:kestrove-check> $<TARGET_FILE:certd_tarn> ${CMAKE_SOURCE_DIR}/lang)
+set_tests_properties(win64.check_command.scenarios PROPERTIES ENVIRONMENT ${KESTROVE_WIN64})
+add_test(NAME win64.installer.silent_install_and_uninstall
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
+                 ${CMAKE_SOURCE_DIR}/tests/installer/installer-scenario.sh ${KESTROVE_SETUP}
+                 $<TARGET_FILE:installed_probe> $<TARGET_FILE:certd_tarn>
+                 $<TARGET_FILE:Kestrove> $<TARGET_FILE:kestrove-check> ${CMAKE_SOURCE_DIR}/lang)
+set_tests_properties(win64.installer.silent_install_and_uninstall PROPERTIES
+    ENVIRONMENT ${KESTROVE_WIN64} RESOURCE_LOCK display)
+# The token initialised through the simulator in SysWOW64, the folder the tool is shown as its
+# system folder.
+set(scenario GuiToken.InitialisationWipesAndPersonalisesTheFirstToken)
+add_test(NAME win64.${scenario} COMMAND gui_driver --gtest_filter=${scenario})
+set_tests_properties(win64.${scenario} PROPERTIES
+    ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT};${KESTROVE_WIN64}"
+    FAIL_REGULAR_EXPRESSION "Running 0 tests"
+    RESOURCE_LOCK display)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the token simulator into a 32-bit Wine prefix, where the tool looks for the
-# vendor's module: C:\windows\system32\tarnp11v211.dll. Its configuration and state files
-# go beside it (p11sim.conf, p11sim.state; formats in tools/p11sim/README.md).
+# Installs the token simulator into a Wine prefix, where the tool looks for the vendor's
+# module: the 32-bit system folder, C:\windows\system32\tarnp11v211.dll on a 32-bit prefix
+# and C:\windows\syswow64\tarnp11v211.dll on a 64-bit one (which a 32-bit program is shown as
+# system32). Its configuration and state files go beside it (p11sim.conf, p11sim.state;
+# formats in tools/p11sim/README.md).
 #
 #   install-p11sim.sh [--dll FILE] [--state KEY=VALUE]... PREFIX [KEY=VALUE...]
 #
@@ -39,10 +41,12 @@ shift
 config_lines=("$@")
 
 [ -f "$dll" ] || { echo "install-p11sim: no such DLL: $dll (build it: scripts/build.sh win32 p11sim)" >&2; exit 2; }
-# In a 64-bit prefix system32 holds 64-bit DLLs; the 32-bit tool would not load ours there.
-grep -q '^#arch=win32' "$prefix/system.reg" 2>/dev/null ||
-  { echo "install-p11sim: $prefix is not a 32-bit Wine prefix" >&2; exit 2; }
-system_dir="$prefix/drive_c/windows/system32"
+# The simulator is a 32-bit DLL: in a 64-bit prefix system32 holds the 64-bit ones.
+case $(sed -n 's/^#arch=//p' "$prefix/system.reg" 2>/dev/null) in
+  win32) system_dir="$prefix/drive_c/windows/system32" ;;
+  win64) system_dir="$prefix/drive_c/windows/syswow64" ;;
+  *) echo "install-p11sim: $prefix is not a Wine prefix" >&2; exit 2 ;;
+esac
 [ -d "$system_dir" ] || { echo "install-p11sim: no $system_dir" >&2; exit 2; }
 
 # One line each, and a key before the '=': anything else would not read back as written.

@@ -106,6 +106,8 @@ fi
 
 run bash scripts/build.sh win32
 run bash scripts/wine-template.sh
+# The win64.* scenarios copy a 64-bit prefix; made here once, not inside the first of them.
+run env KESTROVE_WINEARCH=win64 bash scripts/wine-template.sh
 source scripts/wine-env.sh
 ensure_display || { status=1; broken_steps+=("ensure_display"); }
 run_ctest win32 --test-dir build/win32 --output-on-failure -j2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine in a fresh prefix copied from the template, so no run
 # can see what another left behind. Used by ctest as the cross-compiling emulator.
+# KESTROVE_WINEARCH=win64 runs it in a 64-bit prefix instead of a 32-bit one.
 #   wine-run.sh program.exe [args...]        runs the program
 #   wine-run.sh --script script.sh [args...] runs a bash script with WINEPREFIX set, for
 #                                            scenarios that need several Wine commands
@@ -19,6 +20,9 @@ cleanup() {
 }
 trap cleanup EXIT
 cp -a "$KESTROVE_WINE_TEMPLATE/." "$WINEPREFIX/"
+# A run meant for one Windows must never pass on the other.
+grep -qx "#arch=$WINEARCH" "$WINEPREFIX/system.reg" ||
+  { echo "wine-run: $KESTROVE_WINE_TEMPLATE is not a $WINEARCH prefix" >&2; exit 1; }
 # A persistent server, booted with its output away from ours, keeps services from holding
 # the caller's pipes open.
 wineserver -p

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Prepares the Wine prefix that every test run copies, once. A stamp records the Wine
-# version it was made with, so a new Wine makes a new template.
+# version it was made with, so a new Wine makes a new template. KESTROVE_WINEARCH=win64 makes
+# the 64-bit one instead (build/wine-template-win64), with the same settings.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 template=$KESTROVE_WINE_TEMPLATE
 stamp="$template/.kestrove-template"
 want="$(wine --version) v2"
+[ "$WINEARCH" = win64 ] && want="$want win64"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then exit 0; fi
+# Scenarios started side by side (ctest -j) may all find it missing: the first makes it while
+# holding a lock, and the others, once they have the lock, find it made. The lock is not
+# handed down to Wine's processes (-o), so none that lingers can keep holding it.
+if [ -z "${KESTROVE_TEMPLATE_LOCKED:-}" ]; then
+  mkdir -p "$(dirname "$template")"
+  KESTROVE_TEMPLATE_LOCKED=1 exec flock -o "$template.lock" bash "$0"
+fi
 
 ensure_display
 rm -rf "$template" "$template.tmp"
-mkdir -p "$(dirname "$template")"
 export WINEPREFIX="$template.tmp"
 wineboot -i >/dev/null 2>&1 </dev/null
 # Let the first boot finish completely, then boot once more; otherwise stray services stay

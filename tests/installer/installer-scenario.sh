@@ -5,9 +5,13 @@
 # installed kestrove-check.exe; a silent uninstall leaves nothing of ours behind. The runtime's
 # own registry values are read before, in between and after: the installer never writes them.
 # Prints the installer's size and the time of the silent install.
+# The setup is a 32-bit program: on a 64-bit prefix it installs under "Program Files (x86)"
+# and its uninstall entry goes to the 32-bit view of the registry (HKLM\SOFTWARE\WOW6432Node),
+# where Windows lists 32-bit programs. Every registry read here says its view: the 32-bit one
+# (/reg:32), and on a 64-bit prefix also the 64-bit one (/reg:64), which must stay without it.
 #   installer-scenario.sh <Kestrove-setup.exe> <installed_probe.exe> <certd_tarn.exe>
 #                         <Kestrove.exe> <kestrove-check.exe> <lang folder>
-# Runs inside a fresh prefix: start it through wine-run.sh --script.
+# Runs inside a fresh prefix, 32-bit or 64-bit: start it through wine-run.sh --script.
 set -uo pipefail
 setup=$1 probe=$2 daemon=$3 program=$4 check=$5 lang=$6
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -29,14 +33,16 @@ runtime_registry() {
   for key in 'HKLM\SOFTWARE\Microsoft\Cryptography\Defaults\Provider\Vaultmark NimboNG CSP for Bank of quelmont' \
     'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run' 'HKLM\Software\Vaultmark'; do
     echo "== $key"
-    wine reg query "$key" /s </dev/null >"$work/key" 2>/dev/null || echo "(absent)"
+    wine reg query "$key" /s /reg:32 </dev/null >"$work/key" 2>/dev/null || echo "(absent)"
     tr -d '\r' <"$work/key"
   done
 }
 runtime_registry >"$work/runtime-before"
-# value KEY NAME: the data of one value as `wine reg query` shows it, or <missing>.
+# value KEY NAME: the data of one value in the 32-bit view as `wine reg query` shows it, or
+# <missing>.
 value() {
-  wine reg query "$1" /v "$2" </dev/null >"$work/value" 2>/dev/null || { echo "<missing>"; return; }
+  wine reg query "$1" /v "$2" /reg:32 </dev/null >"$work/value" 2>/dev/null ||
+    { echo "<missing>"; return; }
   tr -d '\r' <"$work/value" | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 
@@ -49,7 +55,10 @@ expect "silent install: exit status" "$status" 0
 echo "installer: Kestrove-setup.exe is $size bytes ($((size / 1024)) KiB);" \
   "silent install under Wine took $((elapsed_ms / 1000)).$(printf '%03d' $((elapsed_ms % 1000))) s"
 
-dir="$WINEPREFIX/drive_c/Program Files/Kestrove"
+program_files='C:\Program Files'
+[ "$WINEARCH" = win64 ] && program_files='C:\Program Files (x86)'
+install_dir="$program_files\Kestrove"
+dir="$WINEPREFIX/drive_c/${program_files#C:\\}/Kestrove"
 for pair in "Kestrove.exe:$program" "kestrove-check.exe:$check" \
   "lang/Kestrove_1033.lng:$lang/Kestrove_1033.lng" "lang/Kestrove_2052.lng:$lang/Kestrove_2052.lng" \
   "lang/Kestrove_1028.lng:$lang/Kestrove_1028.lng"; do
@@ -69,10 +78,15 @@ expect "Uninstall: DisplayName" "$(value "$uninstall_key" DisplayName)" Kestrove
 expect "Uninstall: DisplayVersion" "$(value "$uninstall_key" DisplayVersion)" 1.0
 expect "Uninstall: Publisher" "$(value "$uninstall_key" Publisher)" Ostermere
 expect "Uninstall: UninstallString" "$(value "$uninstall_key" UninstallString)" \
-  '"C:\Program Files\Kestrove\uninstall.exe"'
+  "\"$install_dir\uninstall.exe\""
 # Run in place (_?=, last and unquoted), so that whoever runs it waits for its real status.
 expect "Uninstall: QuietUninstallString" "$(value "$uninstall_key" QuietUninstallString)" \
-  '"C:\Program Files\Kestrove\uninstall.exe" /S _?=C:\Program Files\Kestrove'
+  "\"$install_dir\uninstall.exe\" /S _?=$install_dir"
+if [ "$WINEARCH" = win64 ]; then
+  wine reg query "$uninstall_key" /reg:64 </dev/null >/dev/null 2>&1
+  expect "64-bit view: no Uninstall key (reg query exit status)" $? 1
+  [ -e "$WINEPREFIX/drive_c/Program Files/Kestrove" ] && fail "installed under Program Files too"
+fi
 estimated=$(value "$uninstall_key" EstimatedSize)
 kib=$(( $(du -sk "$dir" | cut -f1) ))
 if [[ $estimated =~ ^0x[0-9a-f]+$ ]] && [ $((estimated)) -gt 0 ] &&
@@ -83,11 +97,11 @@ else fail "Uninstall: EstimatedSize '$estimated' for a folder of $kib KiB"; fi
 # The installed tool starts and shows its check of the seeded runtime.
 printf 'Check files: successfully!\r\n\r\nCheck CSP: failed!\r\n\r\nCheck Certificates Daemon: failed!\r\n\r\nCheck status successfully! Need repair!\r\n' \
   >"$work/report"
-wine "$probe" 'C:\Program Files\Kestrove\Kestrove.exe' </dev/null >"$work/shown" 2>"$work/probe-error"
+wine "$probe" "$install_dir\\Kestrove.exe" </dev/null >"$work/shown" 2>"$work/probe-error"
 expect "installed Kestrove.exe: started, checked and closed" $? 0
 cmp -s "$work/shown" "$work/report" && ok "installed Kestrove.exe: its log pane shows the check" ||
   fail "installed Kestrove.exe shows: $(od -c "$work/shown" | head -5) $(cat "$work/probe-error")"
-wine 'C:\Program Files\Kestrove\kestrove-check.exe' </dev/null >"$work/printed" 2>/dev/null
+wine "$install_dir\\kestrove-check.exe" </dev/null >"$work/printed" 2>/dev/null
 expect "installed kestrove-check.exe: exit status" $? 1
 cmp -s "$work/printed" "$work/report" && ok "installed kestrove-check.exe prints the check" ||
   fail "installed kestrove-check.exe prints: $(od -c "$work/printed" | head -5)"
@@ -98,13 +112,13 @@ cmp -s "$work/runtime-before" "$work/runtime-installed" &&
   fail "the install changed the runtime's registry: $(diff "$work/runtime-before" "$work/runtime-installed")"
 
 # The uninstaller runs from a copy of itself and returns at once; wait for it to finish.
-wine 'C:\Program Files\Kestrove\uninstall.exe' /S </dev/null >/dev/null 2>&1
+wine "$install_dir\\uninstall.exe" /S </dev/null >/dev/null 2>&1
 expect "silent uninstall: exit status" $? 0
 for _ in $(seq 150); do [ -e "$dir" ] || break; sleep 0.2; done
-[ -e "$dir" ] && fail "left behind: $(find "$dir")" || ok "uninstall removed Program Files\\Kestrove"
+[ -e "$dir" ] && fail "left behind: $(find "$dir")" || ok "uninstall removed $install_dir"
 shortcuts=$(find "$WINEPREFIX/drive_c" -name 'Kestrove.lnk')
 expect "uninstall removed the shortcut" "$shortcuts" ""
-wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1
+wine reg query "$uninstall_key" /reg:32 </dev/null >/dev/null 2>&1
 expect "uninstall removed the Uninstall key (reg query exit status)" $? 1
 runtime_registry >"$work/runtime-after"
 cmp -s "$work/runtime-before" "$work/runtime-after" &&

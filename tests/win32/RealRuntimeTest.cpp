@@ -1,5 +1,6 @@
 // The status check and the repair with the real registry, files and process list of a Wine
-// prefix that runtime-scenario.sh seeded. Without a seed there is nothing to look at.
+// prefix that runtime-scenario.sh seeded, 32-bit or 64-bit. Without a seed there is nothing
+// to look at.
 
 #include <windows.h>
 
@@ -36,6 +37,13 @@ class RealRuntime : public ::testing::Test {
         return win32.View().processes.ListExecutableNames(names) &&
                std::find(names.begin(), names.end(), "certd_tarn.exe") != names.end();
     }
+    // What the runtime's 32-bit installer put below the 32-bit view's "ProgramFilesDir".
+    static std::string ExpectedDaemonPath() {
+        BOOL wow64 = FALSE;
+        return IsWow64Process(GetCurrentProcess(), &wow64) && wow64
+                   ? "C:\\Program Files (x86)\\tarn_corvane\\certd_tarn.exe"
+                   : "C:\\Program Files\\tarn_corvane\\certd_tarn.exe";
+    }
     platform::Win32Machine win32;
     const i18n::StringCatalog english;
     std::string seed;
@@ -46,8 +54,10 @@ TEST_F(RealRuntime, CheckAndRepairAsSeeded) {
     const RuntimeState state = CheckStatus(Machine(), english, log);
     ASSERT_FALSE(log.progress.empty());
     EXPECT_EQ(log.progress.back(), 100);
+    // Also on 64-bit Windows, where the files were seeded into SysWOW64: a 32-bit program is
+    // shown that folder as system32, and the paths it writes name it so.
     EXPECT_EQ(state.systemFolder, "C:\\windows\\system32");
-    EXPECT_EQ(state.daemonPath, "C:\\Program Files\\tarn_corvane\\certd_tarn.exe");
+    EXPECT_EQ(state.daemonPath, ExpectedDaemonPath());
 
     if (seed == "healthy") {
         EXPECT_EQ(log.text,

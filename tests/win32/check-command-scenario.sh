@@ -5,8 +5,12 @@
 # the arguments it refuses, and the report in Simplified Chinese from the shipped language
 # file. Under Wine the process is elevated, so the refusal without administrator rights is
 # tested natively (tests/native/CheckCommandTest.cpp).
+# Every registry value is written in the 32-bit view (reg's /reg:32), the one the runtime and
+# the tool use; on a 64-bit prefix that is HKLM\SOFTWARE\WOW6432Node, the system folder is
+# SysWOW64 and the runtime lives under "Program Files (x86)", and the 64-bit view is read at
+# the end: the repairs must have written nothing there.
 #   check-command-scenario.sh <kestrove-check.exe> <certd_tarn.exe> <lang folder>
-# Runs inside a fresh prefix: start it through wine-run.sh --script.
+# Runs inside a fresh prefix, 32-bit or 64-bit: start it through wine-run.sh --script.
 set -uo pipefail
 check_exe=$1 daemon=$2 lang=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,10 +28,20 @@ cp "$lang"/*.lng "$install_dir/lang/"
 tool='C:\Kestrove\kestrove-check.exe'
 
 quiet_wine() { wine "$@" </dev/null >/dev/null 2>&1; }
+reg32() { quiet_wine reg "$@" /reg:32; }
 provider='HKLM\SOFTWARE\Microsoft\Cryptography\Defaults\Provider\Vaultmark NimboNG CSP for Bank of quelmont'
 run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
-daemon_path='C:\Program Files\tarn_corvane\certd_tarn.exe'
-system32="$WINEPREFIX/dosdevices/c:/windows/system32"
+# Where the tool must look: a 32-bit program names its system folder system32 on either
+# Windows (SysWOW64 on disk on a 64-bit one), and its view's "ProgramFilesDir" differs.
+system_folder='C:\windows\system32'
+if [ "$WINEARCH" = win64 ]; then
+  runtime_folder='C:\Program Files (x86)\tarn_corvane'
+  system_files="$WINEPREFIX/dosdevices/c:/windows/syswow64"
+else
+  runtime_folder='C:\Program Files\tarn_corvane'
+  system_files="$WINEPREFIX/dosdevices/c:/windows/system32"
+fi
+daemon_path="$runtime_folder\certd_tarn.exe"
 
 seed() { bash "$root/scripts/demo-runtime.sh" "$@" "$daemon" >/dev/null || fail "seeding $*"; }
 
@@ -53,14 +67,16 @@ expect_output() {
 }
 
 # expect_json WHAT PYTHON-CONDITION: the output parses as JSON and the condition holds for it
-# (the object is j).
+# (the object is j; system_folder, runtime_folder and daemon_path are the expected folders).
 expect_json() {
   if ! python3 -m json.tool "$work/out" >/dev/null 2>"$work/json-error"; then
     fail "$1: not JSON: $(cat "$work/json-error")"; cat "$work/out"; return
   fi
   if python3 -c 'import json, sys
 j = json.load(open(sys.argv[1], encoding="utf-8"))
-sys.exit(0 if eval(sys.argv[2]) else 1)' "$work/out" "$2"; then ok "$1"; else
+system_folder, runtime_folder, daemon_path = sys.argv[3:6]
+sys.exit(0 if eval(sys.argv[2]) else 1)' "$work/out" "$2" "$system_folder" "$runtime_folder" \
+    "$daemon_path"; then ok "$1"; else
     fail "$1: $2 does not hold for:"; cat "$work/out"; fi
 }
 
@@ -68,18 +84,18 @@ expect_status() { if [ "$got" = "$2" ]; then ok "$1"; else fail "$1: exit $got, 
 
 # Every fault the check looks for, one at a time on a healthy runtime.
 nothing() { :; }
-remove_file() { rm -f "$system32/tarnp11v211.sig"; }
-remove_csp_key() { quiet_wine reg delete "$provider" /f; }
-other_module() { quiet_wine reg add "$provider" /v 'Image Path' /d 'C:\x\other.dll' /f; }
-empty_image_path() { quiet_wine reg add "$provider" /v 'Image Path' /d '' /f; }
-wrong_signature() { quiet_wine reg add "$provider" /v Signature /t REG_BINARY /d 00 /f; }
-quoted_run_value() { quiet_wine reg add "$run_key" /v tarn_certd /d "\"$daemon_path\"" /f; }
-no_run_value() { quiet_wine reg delete "$run_key" /v tarn_certd /f; }
+remove_file() { rm -f "$system_files/tarnp11v211.sig"; }
+remove_csp_key() { reg32 delete "$provider" /f; }
+other_module() { reg32 add "$provider" /v 'Image Path' /d 'C:\x\other.dll' /f; }
+empty_image_path() { reg32 add "$provider" /v 'Image Path' /d '' /f; }
+wrong_signature() { reg32 add "$provider" /v Signature /t REG_BINARY /d 00 /f; }
+quoted_run_value() { reg32 add "$run_key" /v tarn_certd /d "\"$daemon_path\"" /f; }
+no_run_value() { reg32 delete "$run_key" /v tarn_certd /f; }
 stop_daemon() { quiet_wine taskkill /f /im certd_tarn.exe; }
 #   name | what breaks it | files csp daemon (1 = failed) | what the JSON says about it
 faults=(
-  "healthy|nothing|0 0 0|j['verdict'] == 'healthy' and j['csp'] == {'ok': True, 'reasons': []} and j['daemon']['reasons'] == [] and j['daemon']['running'] is True"
-  "file missing|remove_file|1 0 0|j['verdict'] == 'needs-repair' and [f['name'] for f in j['files'] if not f['found']] == ['tarnp11v211.sig'] and j['files'][3]['folder'] == 'system'"
+  "healthy|nothing|0 0 0|j['verdict'] == 'healthy' and j['csp'] == {'ok': True, 'reasons': []} and j['daemon']['reasons'] == [] and j['daemon']['running'] is True and (j['systemFolder'], j['runtimeFolder'], j['daemon']['path']) == (system_folder, runtime_folder, daemon_path) and j['files'][12]['path'] == daemon_path"
+  "file missing|remove_file|1 0 0|j['verdict'] == 'needs-repair' and [f['name'] for f in j['files'] if not f['found']] == ['tarnp11v211.sig'] and j['files'][3]['folder'] == 'system' and j['files'][3]['path'] == system_folder + '\\\\tarnp11v211.sig'"
   "CSP key absent|remove_csp_key|0 1 0|j['csp'] == {'ok': False, 'reasons': ['key-absent']}"
   "Image Path names another module|other_module|0 1 0|j['csp']['reasons'] == ['image-path-other-module']"
   "Image Path empty|empty_image_path|0 1 0|j['csp']['reasons'] == ['image-path-empty']"
@@ -133,14 +149,14 @@ expect_output "repair of a healthy runtime: only the check's report" "$work/want
 # current: no folder a script could use, so the JSON names none there (the system folder
 # stays).
 current_version='HKLM\Software\Microsoft\Windows\CurrentVersion'
-program_files=$(wine reg query "$current_version" /v ProgramFilesDir </dev/null 2>/dev/null |
+program_files=$(wine reg query "$current_version" /v ProgramFilesDir /reg:32 </dev/null 2>/dev/null |
   tr -d '\r' | sed -n 's/^ *ProgramFilesDir *REG_SZ *//p')
 seed --healthy
-quiet_wine reg delete "$current_version" /v ProgramFilesDir /f
+reg32 delete "$current_version" /v ProgramFilesDir /f
 check --json
 expect_json "ProgramFilesDir absent: no runtime folder or path in the JSON" \
   "j['runtimeFolder'] is None and j['daemon']['path'] is None and all(f['path'] is None for f in j['files'] if f['folder'] == 'runtime') and j['systemFolder'].lower() == 'c:\\\\windows\\\\system32'"
-quiet_wine reg add "$current_version" /v ProgramFilesDir /d "${program_files:-C:\Program Files}" /f
+reg32 add "$current_version" /v ProgramFilesDir /d "${program_files:-C:\Program Files}" /f
 
 # Help, version and a wrong argument.
 check --help
@@ -158,7 +174,7 @@ expect_status "a wrong argument" 64
 
 # The machine-wide language setting picks the Simplified Chinese file: the report comes in
 # its GBK bytes, exactly as the log pane would hold them; the JSON stays English.
-quiet_wine reg add 'HKLM\Software\Vaultmark\TARN' /v LanguageId /d 2052 /f
+reg32 add 'HKLM\Software\Vaultmark\TARN' /v LanguageId /d 2052 /f
 seed
 check
 expect_status "in Chinese: exit status" 1
@@ -167,6 +183,14 @@ printf '检查文件：成功！\r\n\r\n检查 CSP：失败！\r\n\r\n检查证�
 expect_output "in Chinese: the report in the language file's GBK bytes" "$work/want"
 check --json
 expect_json "in Chinese: the JSON stays English" "j['verdict'] == 'needs-repair'"
+
+# The repairs above wrote the 32-bit view only.
+if [ "$WINEARCH" = win64 ]; then
+  quiet_wine reg query "$provider" /reg:64
+  [ $? = 1 ] && ok "64-bit view: no CSP key" || fail "64-bit view: the CSP key is there"
+  wine reg query "$run_key" /v tarn_certd /reg:64 </dev/null >"$work/out" 2>/dev/null
+  [ $? = 1 ] && ok "64-bit view: no tarn_certd" || fail "64-bit view: $(tr -d '\r' <"$work/out")"
+fi
 
 echo "check-command-scenario: $failures failed"
 [ $failures = 0 ]

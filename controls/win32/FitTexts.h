@@ -25,7 +25,7 @@ RECT WorkAreaOf(HWND window);
 
 // What a text needs in `control`, measured as the control draws it, with its own font: the
 // height of its lines wrapped at the control's width for a wrapping static, else the width of
-// its one line. `wrapsTooLong` is set when a single word is wider than the control.
+// its one line. `wordTooLong` is set when a single word is wider than the control.
 struct TextNeed {
     bool wraps = false;
     int needed = 0;

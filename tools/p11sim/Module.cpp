@@ -1,7 +1,8 @@
 // The token simulator's entries: a PKCS#11 2.x module with the vendor module's file name and
 // its extension list, for development and tests only. It answers the calls the tool makes
-// (initialise, list slots, describe slots and tokens, ExtInitToken) from a configuration file
-// a test writes, keeps its one token in a state file, and refuses everything else with
+// (initialise, list slots, describe slots and tokens, sessions that find and read the
+// token's certificates, C_SetPIN, ExtInitToken) from a configuration file a test writes,
+// keeps its one token in a state file, and refuses everything else with
 // CKR_FUNCTION_NOT_SUPPORTED.
 //
 // Built once per export set: P11SIM_NO_FUNCTION_LIST leaves out C_GetFunctionList and
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -64,7 +66,8 @@ constexpr CK_VERSION kLibraryVersion{1, 0};
 constexpr CK_VERSION kDeviceVersion{1, 0};
 constexpr std::string_view kManufacturer = "Kestrove developers";
 constexpr std::string_view kLibraryDescription = "Kestrove token simulator";
-constexpr std::string_view kModel = "p11sim";
+// A certificate file larger than this is no certificate a token holds.
+constexpr std::size_t kMaxCertificateBytes = 64 * 1024;
 // The tool's own PIN rules; the token merely reports them.
 constexpr CK_ULONG kMinPinLength = 6;
 constexpr CK_ULONG kMaxPinLength = 15;
@@ -79,6 +82,18 @@ void BlankPadded(unsigned char (&field)[N], std::string_view text) {
     std::memcpy(field, text.data(), std::min(N, text.size()));
 }
 
+struct Certificate {
+    std::string label;
+    std::string der;
+};
+
+struct Session {
+    CK_SLOT_ID slot = 0;
+    bool readWrite = false;
+    // The handles a running search has still to hand out; none when no search runs.
+    std::optional<std::vector<CK_OBJECT_HANDLE>> found;
+};
+
 struct Module {
     std::mutex mutex;
     bool initialized = false;
@@ -86,6 +101,10 @@ struct Module {
     // The configured slots, and those that appeared after the first count query.
     std::vector<SlotConfig> slots;
     bool countAnswered = false;
+    // Every token holds these; a certificate's handle is its index plus one.
+    std::vector<Certificate> certificates;
+    std::map<CK_SESSION_HANDLE, Session> sessions;
+    CK_SESSION_HANDLE nextSession = 1;
 };
 
 Module& Self() {
@@ -134,6 +153,13 @@ CK_RV Initialize(void* initArgs) {
     Config config = LoadConfig();
     if (config.initializeResult != CKR_OK) return config.initializeResult;
     module.slots = config.slots;
+    // Read once, so that every session sees the same objects until C_Finalize.
+    module.certificates.clear();
+    for (const CertificateConfig& entry : config.certificates) {
+        std::optional<std::string> der = ReadWhole(entry.path, kMaxCertificateBytes);
+        if (der && !der->empty()) module.certificates.push_back({entry.label, std::move(*der)});
+    }
+    module.sessions.clear();
     module.config = std::move(config);
     module.countAnswered = false;
     module.initialized = true;
@@ -147,6 +173,8 @@ CK_RV Finalize(void* reserved) {
     if (reserved != nullptr) return CKR_ARGUMENTS_BAD;
     module.initialized = false;
     module.slots.clear();
+    module.certificates.clear();
+    module.sessions.clear();
     return CKR_OK;
 }
 
@@ -204,6 +232,24 @@ CK_RV GetSlotInfo(CK_SLOT_ID id, CK_SLOT_INFO* info) {
     return CKR_OK;
 }
 
+// Wrong user PINs still allowed; all of them until the first wrong one.
+std::uint64_t TriesLeft(const Config& config, const TokenState& state) {
+    return std::min<std::uint64_t>(state.userPinTriesLeft.value_or(config.pinTries),
+                                   config.pinTries);
+}
+
+// What the token says about its user PIN after wrong ones: a count below the full one, one
+// try left, none left. An uninitialised token has no PIN to count against.
+CK_FLAGS PinCounterFlags(const Config& config, const TokenState& state) {
+    if (!state.label) return 0;
+    const std::uint64_t left = TriesLeft(config, state);
+    CK_FLAGS flags = 0;
+    if (left < config.pinTries) flags |= CKF_USER_PIN_COUNT_LOW;
+    if (left == 1) flags |= CKF_USER_PIN_FINAL_TRY;
+    if (left == 0) flags |= CKF_USER_PIN_LOCKED;
+    return flags;
+}
+
 CK_RV GetTokenInfo(CK_SLOT_ID id, CK_TOKEN_INFO* info) {
     Module& module = Self();
     std::lock_guard lock(module.mutex);
@@ -213,17 +259,26 @@ CK_RV GetTokenInfo(CK_SLOT_ID id, CK_TOKEN_INFO* info) {
     if (!slot->token) return CKR_TOKEN_NOT_PRESENT;
     if (info == nullptr) return CKR_ARGUMENTS_BAD;
 
+    const Config& config = module.config;
     const TokenState state = LoadState();
     BlankPadded(info->label, state.label.value_or(""));
-    BlankPadded(info->manufacturerID, kManufacturer);
-    BlankPadded(info->model, kModel);
-    BlankPadded(info->serialNumber, "SIM" + std::to_string(id));
-    info->flags =
+    BlankPadded(info->manufacturerID, config.tokenManufacturer);
+    BlankPadded(info->model, config.tokenModel);
+    BlankPadded(info->serialNumber, config.tokenSerial.value_or("SIM" + std::to_string(id)));
+    const CK_FLAGS initialized =
         state.label ? CKF_TOKEN_INITIALIZED | CKF_USER_PIN_INITIALIZED | CKF_LOGIN_REQUIRED : 0;
+    info->flags = config.tokenFlags.value_or(initialized) | PinCounterFlags(config, state);
+    CK_ULONG sessions = 0;
+    CK_ULONG readWrite = 0;
+    for (const auto& [handle, session] : module.sessions) {
+        if (session.slot != id) continue;
+        ++sessions;
+        readWrite += session.readWrite ? 1 : 0;
+    }
     info->ulMaxSessionCount = CK_UNAVAILABLE_INFORMATION;
-    info->ulSessionCount = 0;
+    info->ulSessionCount = sessions;
     info->ulMaxRwSessionCount = CK_UNAVAILABLE_INFORMATION;
-    info->ulRwSessionCount = 0;
+    info->ulRwSessionCount = readWrite;
     info->ulMaxPinLen = kMaxPinLength;
     info->ulMinPinLen = kMinPinLength;
     info->ulTotalPublicMemory = CK_UNAVAILABLE_INFORMATION;
@@ -235,6 +290,212 @@ CK_RV GetTokenInfo(CK_SLOT_ID id, CK_TOKEN_INFO* info) {
     // No clock on this token, so the time field is blank.
     BlankPadded(info->utcTime, "");
     return CKR_OK;
+}
+
+Session* FindSession(Module& module, CK_SESSION_HANDLE handle) {
+    const auto session = module.sessions.find(handle);
+    return session == module.sessions.end() ? nullptr : &session->second;
+}
+
+CK_RV OpenSession(CK_SLOT_ID id, CK_FLAGS flags, void*, CK_NOTIFY, CK_SESSION_HANDLE* handle) {
+    Module& module = Self();
+    std::lock_guard lock(module.mutex);
+    if (!module.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    const SlotConfig* slot = FindSlot(module, id);
+    if (slot == nullptr) return CKR_SLOT_ID_INVALID;
+    if (!slot->token) return CKR_TOKEN_NOT_PRESENT;
+    if ((flags & CKF_SERIAL_SESSION) == 0) return CKR_SESSION_PARALLEL_NOT_SUPPORTED;
+    if (handle == nullptr) return CKR_ARGUMENTS_BAD;
+    // Handles are never reused while the module stays initialised, so a stale one is refused.
+    if (module.nextSession == 0) return CKR_SESSION_COUNT;
+    *handle = module.nextSession++;
+    module.sessions[*handle] = Session{id, (flags & CKF_RW_SESSION) != 0, std::nullopt};
+    return CKR_OK;
+}
+
+CK_RV CloseSession(CK_SESSION_HANDLE handle) {
+    Module& module = Self();
+    std::lock_guard lock(module.mutex);
+    if (!module.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    return module.sessions.erase(handle) == 1 ? CKR_OK : CKR_SESSION_HANDLE_INVALID;
+}
+
+CK_RV CloseAllSessions(CK_SLOT_ID id) {
+    Module& module = Self();
+    std::lock_guard lock(module.mutex);
+    if (!module.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    if (FindSlot(module, id) == nullptr) return CKR_SLOT_ID_INVALID;
+    std::erase_if(module.sessions, [&](const auto& entry) { return entry.second.slot == id; });
+    return CKR_OK;
+}
+
+CK_RV GetSessionInfo(CK_SESSION_HANDLE handle, CK_SESSION_INFO* info) {
+    Module& module = Self();
+    std::lock_guard lock(module.mutex);
+    if (!module.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    const Session* session = FindSession(module, handle);
+    if (session == nullptr) return CKR_SESSION_HANDLE_INVALID;
+    if (info == nullptr) return CKR_ARGUMENTS_BAD;
+    // Nobody ever logs in here: every session is a public one.
+    info->slotID = session->slot;
+    info->state = session->readWrite ? CKS_RW_PUBLIC_SESSION : CKS_RO_PUBLIC_SESSION;
+    info->flags = CKF_SERIAL_SESSION | (session->readWrite ? CKF_RW_SESSION : 0);
+    info->ulDeviceError = 0;
+    return CKR_OK;
+}
+
+// An attribute's bytes as the object holds them; nothing for an attribute it does not have.
+std::optional<std::string> AttributeBytes(const Certificate& certificate, CK_ATTRIBUTE_TYPE type) {
+    const auto ulong = [](CK_ULONG value) {
+        return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const auto boolean = [](CK_BBOOL value) { return std::string(1, static_cast<char>(value)); };
+    switch (type) {
+        case CKA_CLASS:
+            return ulong(CKO_CERTIFICATE);
+        case CKA_TOKEN:
+            return boolean(CK_TRUE);
+        case CKA_PRIVATE:
+            return boolean(CK_FALSE);
+        case CKA_MODIFIABLE:
+            return boolean(CK_FALSE);
+        case CKA_LABEL:
+            return certificate.label;
+        case CKA_CERTIFICATE_TYPE:
+            return ulong(CKC_X_509);
+        case CKA_VALUE:
+            return certificate.der;
+        default:
+            return std::nullopt;
+    }
+}
+
+const Certificate* FindObject(const Module& module, CK_OBJECT_HANDLE handle) {
+    if (handle == 0 || handle > module.certificates.size()) return nullptr;
+    return &module.certificates[handle - 1];
+}
+
+bool Matches(const Certificate& certificate, const CK_ATTRIBUTE* templ, CK_ULONG count) {
+    for (CK_ULONG i = 0; i < count; ++i) {
+        const std::optional<std::string> bytes = AttributeBytes(certificate, templ[i].type);
+        if (!bytes || bytes->size() != templ[i].ulValueLen) return false;
+        if (!bytes->empty() && std::memcmp(bytes->data(), templ[i].pValue, bytes->size()) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CK_RV FindObjectsInit(CK_SESSION_HANDLE handle, CK_ATTRIBUTE* templ, CK_ULONG count) {
+    Module& module = Self();
+    std::lock_guard lock(module.mutex);
+    if (!module.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    Session* session = FindSession(module, handle);
+    if (session == nullptr) return CKR_SESSION_HANDLE_INVALID;
+    if (templ == nullptr && count != 0) return CKR_ARGUMENTS_BAD;
+    for (CK_ULONG i = 0; i < count; ++i) {
+        if (templ[i].pValue == nullptr && templ[i].ulValueLen != 0) return CKR_ARGUMENTS_BAD;
+    }
+    if (session->found) return CKR_OPERATION_ACTIVE;
+    std::vector<CK_OBJECT_HANDLE> found;
+    for (std::size_t i = 0; i < module.certificates.size(); ++i) {
+        if (Matches(module.certificates[i], templ, count)) found.push_back(i + 1);
+    }
+    session->found = std::move(found);
+    return CKR_OK;
+}
+
+CK_RV FindObjects(CK_SESSION_HANDLE handle, CK_OBJECT_HANDLE* objects, CK_ULONG room,
+                  CK_ULONG* count) {
+    Module& module = Self();
+    std::lock_guard lock(module.mutex);
+    if (!module.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    Session* session = FindSession(module, handle);
+    if (session == nullptr) return CKR_SESSION_HANDLE_INVALID;
+    if (!session->found) return CKR_OPERATION_NOT_INITIALIZED;
+    if (count == nullptr || (objects == nullptr && room != 0)) return CKR_ARGUMENTS_BAD;
+    std::vector<CK_OBJECT_HANDLE>& found = *session->found;
+    const std::size_t given = std::min<std::size_t>(room, found.size());
+    std::copy_n(found.begin(), given, objects);
+    found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(given));
+    *count = given;
+    return CKR_OK;
+}
+
+CK_RV FindObjectsFinal(CK_SESSION_HANDLE handle) {
+    Module& module = Self();
+    std::lock_guard lock(module.mutex);
+    if (!module.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    Session* session = FindSession(module, handle);
+    if (session == nullptr) return CKR_SESSION_HANDLE_INVALID;
+    if (!session->found) return CKR_OPERATION_NOT_INITIALIZED;
+    session->found.reset();
+    return CKR_OK;
+}
+
+// Every attribute of the template is answered, whatever happens to the others: a length of
+// -1 marks one the object lacks or one whose buffer is too small, and the result says which
+// of the two happened (either, when both did).
+CK_RV GetAttributeValue(CK_SESSION_HANDLE handle, CK_OBJECT_HANDLE object, CK_ATTRIBUTE* templ,
+                        CK_ULONG count) {
+    Module& module = Self();
+    std::lock_guard lock(module.mutex);
+    if (!module.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    if (FindSession(module, handle) == nullptr) return CKR_SESSION_HANDLE_INVALID;
+    const Certificate* certificate = FindObject(module, object);
+    if (certificate == nullptr) return CKR_OBJECT_HANDLE_INVALID;
+    if (templ == nullptr && count != 0) return CKR_ARGUMENTS_BAD;
+    CK_RV result = CKR_OK;
+    for (CK_ULONG i = 0; i < count; ++i) {
+        CK_ATTRIBUTE& attribute = templ[i];
+        const std::optional<std::string> bytes = AttributeBytes(*certificate, attribute.type);
+        if (!bytes) {
+            attribute.ulValueLen = CK_UNAVAILABLE_INFORMATION;
+            result = CKR_ATTRIBUTE_TYPE_INVALID;
+        } else if (attribute.pValue == nullptr) {
+            attribute.ulValueLen = bytes->size();
+        } else if (attribute.ulValueLen < bytes->size()) {
+            attribute.ulValueLen = CK_UNAVAILABLE_INFORMATION;
+            result = CKR_BUFFER_TOO_SMALL;
+        } else {
+            std::memcpy(attribute.pValue, bytes->data(), bytes->size());
+            attribute.ulValueLen = bytes->size();
+        }
+    }
+    return result;
+}
+
+// Changes the user PIN. Nobody logs in to this token, so the caller is always the user; the
+// wrong-PIN counter lives in the state file, so another process sees it.
+CK_RV SetPIN(CK_SESSION_HANDLE handle, CK_UTF8CHAR* oldPin, CK_ULONG oldLength, CK_UTF8CHAR* newPin,
+             CK_ULONG newLength) {
+    Module& module = Self();
+    std::lock_guard lock(module.mutex);
+    if (!module.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    const Session* session = FindSession(module, handle);
+    if (session == nullptr) return CKR_SESSION_HANDLE_INVALID;
+    if (!session->readWrite) return CKR_SESSION_READ_ONLY;
+    if ((oldPin == nullptr && oldLength != 0) || (newPin == nullptr && newLength != 0)) {
+        return CKR_ARGUMENTS_BAD;
+    }
+    TokenState state = LoadState();
+    if (!state.label) return CKR_USER_PIN_NOT_INITIALIZED;
+    const std::uint64_t left = TriesLeft(module.config, state);
+    if (left == 0) return CKR_PIN_LOCKED;
+    // A new PIN the token could never take costs no try.
+    if (newLength < kMinPinLength || newLength > kMaxPinLength) return CKR_PIN_LEN_RANGE;
+
+    const std::string_view given(reinterpret_cast<const char*>(oldPin), oldLength);
+    const bool right = given == state.userPin;
+    if (right) {
+        state.userPin.assign(reinterpret_cast<const char*>(newPin), newLength);
+        state.userPinTriesLeft.reset();
+    } else {
+        state.userPinTriesLeft = left - 1;
+    }
+    const std::optional<std::string> path = StatePath();
+    if (!path || !WriteReplacing(*path, FormatState(state))) return CKR_DEVICE_ERROR;
+    return right ? CKR_OK : CKR_PIN_INCORRECT;
 }
 
 // Every entry we do not implement, whatever its parameters.
@@ -261,11 +522,11 @@ CK_FUNCTION_LIST functionList = {
     P11SIM_NOT_SUPPORTED(C_GetMechanismInfo),
     P11SIM_NOT_SUPPORTED(C_InitToken),
     P11SIM_NOT_SUPPORTED(C_InitPIN),
-    P11SIM_NOT_SUPPORTED(C_SetPIN),
-    P11SIM_NOT_SUPPORTED(C_OpenSession),
-    P11SIM_NOT_SUPPORTED(C_CloseSession),
-    P11SIM_NOT_SUPPORTED(C_CloseAllSessions),
-    P11SIM_NOT_SUPPORTED(C_GetSessionInfo),
+    .C_SetPIN = &SetPIN,
+    .C_OpenSession = &OpenSession,
+    .C_CloseSession = &CloseSession,
+    .C_CloseAllSessions = &CloseAllSessions,
+    .C_GetSessionInfo = &GetSessionInfo,
     P11SIM_NOT_SUPPORTED(C_GetOperationState),
     P11SIM_NOT_SUPPORTED(C_SetOperationState),
     P11SIM_NOT_SUPPORTED(C_Login),
@@ -274,11 +535,11 @@ CK_FUNCTION_LIST functionList = {
     P11SIM_NOT_SUPPORTED(C_CopyObject),
     P11SIM_NOT_SUPPORTED(C_DestroyObject),
     P11SIM_NOT_SUPPORTED(C_GetObjectSize),
-    P11SIM_NOT_SUPPORTED(C_GetAttributeValue),
+    .C_GetAttributeValue = &GetAttributeValue,
     P11SIM_NOT_SUPPORTED(C_SetAttributeValue),
-    P11SIM_NOT_SUPPORTED(C_FindObjectsInit),
-    P11SIM_NOT_SUPPORTED(C_FindObjects),
-    P11SIM_NOT_SUPPORTED(C_FindObjectsFinal),
+    .C_FindObjectsInit = &FindObjectsInit,
+    .C_FindObjects = &FindObjects,
+    .C_FindObjectsFinal = &FindObjectsFinal,
     P11SIM_NOT_SUPPORTED(C_EncryptInit),
     P11SIM_NOT_SUPPORTED(C_Encrypt),
     P11SIM_NOT_SUPPORTED(C_EncryptUpdate),
@@ -397,6 +658,8 @@ CK_RV ExtInitToken(CK_SLOT_ID id, TokenInitRecord* record) {
         state.userPin = std::move(*userPin);
         ++state.initCount;
         state.initSlot = id;
+        // A fresh token starts with all its tries.
+        state.userPinTriesLeft.reset();
     }
     const std::optional<std::string> path = StatePath();
     if (!path || !WriteReplacing(*path, FormatState(state))) return CKR_DEVICE_ERROR;

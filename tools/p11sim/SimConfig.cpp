@@ -48,6 +48,13 @@ unsigned Clamped(std::optional<std::uint64_t> number, unsigned max, unsigned cur
     return static_cast<unsigned>(std::min<std::uint64_t>(*number, max));
 }
 
+// "label|path": the label may not hold a '|', the path may. Nothing without a '|' or a path.
+std::optional<CertificateConfig> ParseCertificate(std::string_view text) {
+    const std::size_t bar = text.find('|');
+    if (bar == std::string_view::npos || bar + 1 == text.size()) return std::nullopt;
+    return CertificateConfig{std::string(text.substr(0, bar)), std::string(text.substr(bar + 1))};
+}
+
 }  // namespace
 
 Config ParseConfig(std::string_view text) {
@@ -82,6 +89,22 @@ Config ParseConfig(std::string_view text) {
             if (auto isNull = ParseNull(value)) config.functionListNull = *isNull;
         } else if (key == "aux_function_list") {
             if (auto isNull = ParseNull(value)) config.auxFunctionListNull = *isNull;
+        } else if (key == "token_manufacturer") {
+            config.tokenManufacturer = value;
+        } else if (key == "token_model") {
+            config.tokenModel = value;
+        } else if (key == "token_serial") {
+            config.tokenSerial = std::string(value);
+        } else if (key == "token_flags") {
+            if (auto flags = ParseNumber(value, kMaxUlong)) config.tokenFlags = *flags;
+        } else if (key == "pin_tries") {
+            const auto tries = ParseNumber(value, kMaxPinTries);
+            if (tries && *tries > 0) config.pinTries = static_cast<unsigned>(*tries);
+        } else if (key == "certificate") {
+            auto certificate = ParseCertificate(value);
+            if (certificate && config.certificates.size() < kMaxCertificates) {
+                config.certificates.push_back(std::move(*certificate));
+            }
         }
         // Unknown keys are left for other versions of this file.
     }

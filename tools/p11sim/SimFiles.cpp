@@ -106,6 +106,17 @@ std::string ReadBounded(const std::string& path) {
     return text;
 }
 
+std::optional<std::string> ReadWhole(const std::string& path, std::size_t max) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) return std::nullopt;
+    // One byte more than allowed tells a file of exactly `max` bytes from a longer one.
+    std::string text(max + 1, '\0');
+    const std::size_t read = std::fread(text.data(), 1, text.size(), file.get());
+    if (read > max || std::ferror(file.get()) != 0) return std::nullopt;
+    text.resize(read);
+    return text;
+}
+
 bool FileExists(const std::string& path) { return File(std::fopen(path.c_str(), "rb")) != nullptr; }
 
 bool WriteReplacing(const std::string& path, const std::string& text) {

@@ -20,6 +20,9 @@ std::optional<std::string> StatePath();
 // At most kMaxFileBytes of the file; an empty text when it is missing or unreadable (a
 // missing file and an empty one mean the same to us).
 std::string ReadBounded(const std::string& path);
+// The whole file when it can be read and holds at most `max` bytes; nothing otherwise (a
+// file cut short would be garbage to whoever reads it).
+std::optional<std::string> ReadWhole(const std::string& path, std::size_t max);
 // Writes `text` beside `path` and moves it over the old file, so a reader never sees half
 // a file. False when any step fails.
 bool WriteReplacing(const std::string& path, const std::string& text);

@@ -85,6 +85,8 @@ TokenState ParseState(std::string_view text) {
             AssignNumber(state.initCount, value);
         } else if (key == "init_slot") {
             AssignNumber(state.initSlot, value);
+        } else if (key == "user_pin_tries_left") {
+            AssignNumber(state.userPinTriesLeft, value);
         } else if (key == "call_count") {
             AssignNumber(state.callCount, value);
         } else if (key == "last_slot") {
@@ -117,6 +119,9 @@ std::string FormatState(const TokenState& state) {
     }
     line("init_count", std::to_string(state.initCount));
     if (state.initSlot) line("init_slot", std::to_string(*state.initSlot));
+    if (state.userPinTriesLeft) {
+        line("user_pin_tries_left", std::to_string(*state.userPinTriesLeft));
+    }
     line("call_count", std::to_string(state.callCount));
     if (state.lastSlot) line("last_slot", std::to_string(*state.lastSlot));
     if (state.lastResult) line("last_result", Hex(*state.lastResult));

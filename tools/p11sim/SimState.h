@@ -40,6 +40,9 @@ struct TokenState {
     std::string userPin;
     std::uint64_t initCount = 0;            // successful ExtInitToken calls
     std::optional<std::uint64_t> initSlot;  // the slot of the last successful one
+    // Wrong user PINs left before the PIN locks; nothing: all of them (C_SetPIN succeeded or
+    // the token was initialised since the last wrong one).
+    std::optional<std::uint64_t> userPinTriesLeft;
 
     // The last ExtInitToken call that got as far as the token, whatever it returned.
     std::uint64_t callCount = 0;

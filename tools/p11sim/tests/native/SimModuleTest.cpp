@@ -281,18 +281,17 @@ TEST_F(Simulator, FunctionListHasEveryEntryAndRefusesTheRest) {
     EXPECT_EQ(again, list);
     EXPECT_EQ(list->C_GetFunctionList(nullptr), CKR_ARGUMENTS_BAD);
 
-    CK_SESSION_HANDLE session = 0;
     CK_ULONG count = 0;
     CK_SLOT_ID slot = 0;
+    CK_OBJECT_HANDLE object = 0;
     unsigned char pin[] = "135790";
     unsigned char label[32] = {};
     EXPECT_EQ(list->C_InitToken(1, pin, 6, label), CKR_FUNCTION_NOT_SUPPORTED);
-    EXPECT_EQ(list->C_OpenSession(1, CKF_SERIAL_SESSION, nullptr, nullptr, &session),
-              CKR_FUNCTION_NOT_SUPPORTED);
+    EXPECT_EQ(list->C_InitPIN(1, pin, 6), CKR_FUNCTION_NOT_SUPPORTED);
     EXPECT_EQ(list->C_Login(1, CKU_USER, pin, 6), CKR_FUNCTION_NOT_SUPPORTED);
+    EXPECT_EQ(list->C_CreateObject(1, nullptr, 0, &object), CKR_FUNCTION_NOT_SUPPORTED);
     EXPECT_EQ(list->C_GetMechanismList(1, nullptr, &count), CKR_FUNCTION_NOT_SUPPORTED);
     EXPECT_EQ(list->C_WaitForSlotEvent(CKF_DONT_BLOCK, &slot, nullptr), CKR_FUNCTION_NOT_SUPPORTED);
-    EXPECT_EQ(list->C_CloseAllSessions(1), CKR_FUNCTION_NOT_SUPPORTED);
 }
 
 TEST_F(Simulator, ExtInitTokenWritesTheTokenAndTheRecordToTheStateFile) {

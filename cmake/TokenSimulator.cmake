@@ -73,6 +73,7 @@ else()
     add_executable(p11sim_tests
         ${P11SIM_DIR}/tests/native/SimFilesTest.cpp
         ${P11SIM_DIR}/tests/native/SimModuleTest.cpp
+        ${P11SIM_DIR}/tests/native/SimTokenTest.cpp
         ${P11SIM_DIR}/tests/native/Pkcs11ToolTest.cpp
         $<TARGET_OBJECTS:p11sim_parts>
     )

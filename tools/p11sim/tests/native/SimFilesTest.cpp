@@ -125,6 +125,25 @@ TEST(SimConfig, KeysAndTheirDefaults) {
          })},
         {"function_list=null\nfunction_list=present\naux_function_list=maybe\n", Config{}},
         {"probe_windows=2\nsome_future_key=1\n", Config{}},
+        {"token_manufacturer=Nimbo Ltd\ntoken_model=NT-2\ntoken_serial=0042\ntoken_flags=0x40d\n",
+         With([](Config& c) {
+             c.tokenManufacturer = "Nimbo Ltd";
+             c.tokenModel = "NT-2";
+             c.tokenSerial = "0042";
+             c.tokenFlags = 0x40d;
+         })},
+        {"token_serial=\ntoken_flags=0\n", With([](Config& c) {
+             c.tokenSerial = "";
+             c.tokenFlags = 0;
+         })},
+        {"token_flags=lots\npin_tries=0\n", Config{}},
+        {"pin_tries=5\npin_tries=16\n", With([](Config& c) { c.pinTries = 5; })},
+        {"pin_tries=15\n", With([](Config& c) { c.pinTries = kMaxPinTries; })},
+        {"certificate=Signing|/tmp/a b.der\ncertificate=|C:\\x|y.der\ncertificate=nobar\n"
+         "certificate=Empty path|\n",
+         With([](Config& c) {
+             c.certificates = {{"Signing", "/tmp/a b.der"}, {"", "C:\\x|y.der"}};
+         })},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseConfig(c.text), c.expected) << c.text;
 }
@@ -138,6 +157,14 @@ TEST(SimConfig, SlotListStopsAtItsLimit) {
     EXPECT_EQ(config.slots.back().id, kMaxSlots - 1);
 }
 
+TEST(SimConfig, CertificateListStopsAtItsLimit) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "certificate=c" + std::to_string(i) + "|f\n";
+    const Config config = ParseConfig(text);
+    ASSERT_EQ(config.certificates.size(), kMaxCertificates);
+    EXPECT_EQ(config.certificates.back().label, "c" + std::to_string(kMaxCertificates - 1));
+}
+
 TokenState FullState() {
     TokenState state;
     state.label = "Nimbo Token";
@@ -145,6 +172,7 @@ TokenState FullState() {
     state.userPin = "135790";
     state.initCount = 2;
     state.initSlot = 1;
+    state.userPinTriesLeft = 1;
     state.callCount = 3;
     state.lastSlot = 4;
     state.lastResult = 0x30;
@@ -160,6 +188,7 @@ TEST(SimState, FormatIsTheDocumentedText) {
               "user_pin=135790\n"
               "init_count=2\n"
               "init_slot=1\n"
+              "user_pin_tries_left=1\n"
               "call_count=3\n"
               "last_slot=4\n"
               "last_result=0x30\n"
@@ -202,7 +231,8 @@ TEST(SimState, GarbageNeverBreaksTheReaders) {
         inputs.push_back(text);
         // Real keys with garbage values.
         inputs.push_back("slots=" + text + "\nlabel=" + text + "\nvisible_during_call=" + text +
-                         "\nsetting24=" + text);
+                         "\nsetting24=" + text + "\npin_tries=" + text + "\ncertificate=" + text +
+                         "\nuser_pin_tries_left=" + text);
     }
     inputs.push_back(std::string(kMaxFileBytes, 'x'));
     inputs.push_back(std::string(kMaxFileBytes, '='));
@@ -216,6 +246,9 @@ TEST(SimState, GarbageNeverBreaksTheReaders) {
         EXPECT_LE(config.slots.size(), kMaxSlots);
         EXPECT_LE(config.extInitDelayMs, kMaxDelayMs);
         EXPECT_LE(config.slotsAddedAfterCount, kMaxAddedSlots);
+        EXPECT_LE(config.certificates.size(), kMaxCertificates);
+        EXPECT_GE(config.pinTries, 1u);
+        EXPECT_LE(config.pinTries, kMaxPinTries);
 
         const TokenState state = ParseState(text);
         if (state.visibleDuringCall) {

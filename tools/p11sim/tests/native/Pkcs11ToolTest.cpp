@@ -1,5 +1,6 @@
 // An outside client's word that the simulator is a working PKCS#11 module: OpenSC's
-// pkcs11-tool loads it, lists its slots and tokens and reads the library's description.
+// pkcs11-tool loads it, lists its slots and tokens, reads the library's description, the
+// token's information and flags, and lists its certificates.
 // pkcs11-tool comes with scripts/install-deps.sh; without it these tests fail, never skip.
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +135,61 @@ TEST_F(Pkcs11Tool, ReadsTheLibraryDescription) {
     EXPECT_NE(run.output.find("Cryptoki version 2.11\n"
                               "Manufacturer     Kestrove developers\n"
                               "Library          Kestrove token simulator (ver 1.0)\n"),
+              std::string::npos)
+        << run.output;
+}
+
+// What this process did to the PIN counter, another process reads from the state file.
+TEST_F(Pkcs11Tool, ReadsTheConfiguredTokenInformationAndThePinCounter) {
+    Configure("token_manufacturer=Nimbo Ltd\ntoken_model=NT-2\ntoken_serial=0042A7\n");
+    SeedState("label=Nimbo Token\nuser_pin=135790\n");
+    ASSERT_NO_FATAL_FAILURE(LoadAndInitialize());
+    CK_SESSION_HANDLE session = 0;
+    ASSERT_EQ(
+        list->C_OpenSession(1, CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &session),
+        CKR_OK);
+    unsigned char wrong[] = "000000";
+    unsigned char next[] = "246810";
+    const std::string expectedFlags[] = {
+        "  token flags        : login required, token initialized, user PIN count low, PIN "
+        "initialized\n",
+        "  token flags        : login required, token initialized, user PIN count low, final "
+        "user PIN try, PIN initialized\n",
+        "  token flags        : login required, token initialized, user PIN count low, PIN "
+        "initialized, user PIN locked\n",
+    };
+    for (const std::string& flags : expectedFlags) {
+        ASSERT_EQ(list->C_SetPIN(session, wrong, 6, next, 6), CKR_PIN_INCORRECT);
+        const ToolRun run = Tool("-L");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("  token manufacturer : Nimbo Ltd\n"
+                                  "  token model        : NT-2\n" +
+                                  flags),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("  serial num         : 0042A7\n"), std::string::npos)
+            << run.output;
+    }
+}
+
+TEST_F(Pkcs11Tool, ListsTheCertificateObjects) {
+    std::string config;
+    for (const char* label : {"Signing", "Authentication"}) {
+        const std::string base = (folder / label).string();
+        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + base +
+                                    ".key' -subj /CN=" + label + " -days 1 -outform DER -out '" +
+                                    base + ".der' 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        config += std::string("certificate=") + label + "|" + base + ".der\n";
+    }
+    Configure(config);
+    SeedState("label=Nimbo Token\n");
+    const ToolRun run = Tool("-O");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Certificate Object; type = X.509 cert\n"
+                              "  label:      Signing\n"
+                              "Certificate Object; type = X.509 cert\n"
+                              "  label:      Authentication\n"),
               std::string::npos)
         << run.output;
 }

@@ -49,8 +49,6 @@ class MainDialog : public platform::DialogBase,
     void ShowWait(const std::string& text);
     // Hides and destroys the wait window and redraws this dialog.
     void EndWait();
-    // True while a call into the token module runs.
-    bool ModuleBusy() const { return moduleBusy; }
 
     std::string captionText;
     // What the last status check measured, for the repair, and what a repair is still asked

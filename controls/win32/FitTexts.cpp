@@ -73,16 +73,15 @@ void ShowScrolling(HWND window, HWND control, const common::Rect& at) {
     DestroyWindow(control);
 }
 
-}  // namespace
-
-RECT WorkAreaOf(HWND window) {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        return monitor.rcWork;
-    }
-    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
+// What a text needs in `control`, measured as the control draws it, with its own font: the
+// height of its lines wrapped at the control's width for a wrapping static, else the width of
+// its one line. `wordTooLong` is set when a single word is wider than the control.
+struct TextNeed {
+    bool wraps = false;
+    int needed = 0;
+    int available = 0;
+    bool wordTooLong = false;
+};
 
 bool MeasureText(HWND control, TextNeed& need) {
     const std::string className = ClassOf(control);
@@ -119,10 +118,22 @@ bool MeasureText(HWND control, TextNeed& need) {
     return false;
 }
 
-FitOutcome FitTexts(HWND window, const RECT& workArea) {
-    FitOutcome outcome;
+}  // namespace
+
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return monitor.rcWork;
+    }
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+void FitTexts(HWND window, const RECT& workArea) {
+    int grewDown = 0;   // pixels the window grows in height
+    int grewRight = 0;  // and in width
     RECT frame{};
-    if (window == nullptr || !GetWindowRect(window, &frame)) return outcome;
+    if (window == nullptr || !GetWindowRect(window, &frame)) return;
 
     std::vector<HWND> children;
     for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
@@ -139,7 +150,7 @@ FitOutcome FitTexts(HWND window, const RECT& workArea) {
         TextNeed need;
         if (!MeasureText(children[i], need)) continue;
         const GrowthAxis axis = need.wraps ? GrowthAxis::Down : GrowthAxis::Right;
-        int& grew = need.wraps ? outcome.grewDown : outcome.grewRight;
+        int& grew = need.wraps ? grewDown : grewRight;
         const int room = (need.wraps ? roomDown : roomRight) - grew;
         Growth growth = PlanGrowth(need.needed, need.available, room);
         // A word wider than the control is cut however tall it grows; only scrolling, which
@@ -149,7 +160,7 @@ FitOutcome FitTexts(HWND window, const RECT& workArea) {
         grew += growth.grow;
         if (growth.scroll && need.wraps) scrolling.push_back(i);
     }
-    if (outcome.grewDown == 0 && outcome.grewRight == 0 && scrolling.empty()) return outcome;
+    if (grewDown == 0 && grewRight == 0 && scrolling.empty()) return;
 
     for (std::size_t i = 0; i < children.size(); ++i) {
         const common::Rect& r = rects[i];
@@ -157,17 +168,15 @@ FitOutcome FitTexts(HWND window, const RECT& workArea) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     for (std::size_t i : scrolling) ShowScrolling(window, children[i], rects[i]);
-    outcome.scrolled = static_cast<int>(scrolling.size());
 
     // The window grows about its centre and stays on the work area.
-    const int width = frame.right - frame.left + outcome.grewRight;
-    const int height = frame.bottom - frame.top + outcome.grewDown;
-    const int left = std::clamp<int>(frame.left - outcome.grewRight / 2, workArea.left,
+    const int width = frame.right - frame.left + grewRight;
+    const int height = frame.bottom - frame.top + grewDown;
+    const int left = std::clamp<int>(frame.left - grewRight / 2, workArea.left,
                                      std::max<int>(workArea.left, workArea.right - width));
-    const int top = std::clamp<int>(frame.top - outcome.grewDown / 2, workArea.top,
+    const int top = std::clamp<int>(frame.top - grewDown / 2, workArea.top,
                                     std::max<int>(workArea.top, workArea.bottom - height));
     SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    return outcome;
 }
 
 }  // namespace kestrove::controls

@@ -20,16 +20,6 @@ namespace {
 using token::MakeTokenInitRecord;
 using token::TokenInitRecord;
 
-template <std::size_t N>
-std::string Field(const unsigned char (&field)[N]) {
-    return std::string(reinterpret_cast<const char*>(field), N);
-}
-
-std::string Padded(std::string text, std::size_t size) {
-    text.resize(size, ' ');
-    return text;
-}
-
 class Simulator : public SimulatorFixture {
   protected:
     std::vector<CK_SLOT_ID> SlotList(CK_BBOOL tokenPresent) {

@@ -16,16 +16,6 @@
 namespace kestrove::p11sim::testing {
 namespace {
 
-template <std::size_t N>
-std::string Field(const unsigned char (&field)[N]) {
-    return std::string(reinterpret_cast<const char*>(field), N);
-}
-
-std::string Padded(std::string text, std::size_t size) {
-    text.resize(size, ' ');
-    return text;
-}
-
 constexpr CK_FLAGS kInitialisedFlags =
     CKF_TOKEN_INITIALIZED | CKF_USER_PIN_INITIALIZED | CKF_LOGIN_REQUIRED;
 constexpr CK_FLAGS kCounterFlags =

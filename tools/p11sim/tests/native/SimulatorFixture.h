@@ -18,6 +18,18 @@
 
 namespace kestrove::p11sim::testing {
 
+// A blank-padded PKCS#11 text field, whole, as the module filled it.
+template <std::size_t N>
+std::string Field(const unsigned char (&field)[N]) {
+    return std::string(reinterpret_cast<const char*>(field), N);
+}
+
+// `text` blank-padded to `size` bytes, as a field holding it must read.
+inline std::string Padded(std::string text, std::size_t size) {
+    text.resize(size, ' ');
+    return text;
+}
+
 using GetFunctionListFunction = CK_RV (*)(CK_FUNCTION_LIST** list);
 
 inline std::string ReadFile(const std::filesystem::path& path) {

@@ -107,6 +107,67 @@ inline constexpr Text UnexpectedError{
     .english = "Kestrove met an unexpected error and has to close:\r\n\r\n%s",
     .oneStringPattern = true};
 
+// Token information: the system-menu item, its dialog and the console report's token section.
+inline constexpr Text TokenInformationItem{20001, "Token information..."};
+inline constexpr Text ChangePinItem{20002, "Change PIN..."};
+inline constexpr Text TokenInformationCaption{20003, "Token information"};
+inline constexpr Text ReadingToken{20004, "Reading the token..."};
+// One line each of the token's description. Patterns: one %s, the token's own text.
+inline constexpr Text TokenLabelLine{.id = 20005, .english = "Label: %s", .oneStringPattern = true};
+inline constexpr Text TokenManufacturerLine{
+    .id = 20006, .english = "Manufacturer: %s", .oneStringPattern = true};
+inline constexpr Text TokenModelLine{.id = 20007, .english = "Model: %s", .oneStringPattern = true};
+inline constexpr Text TokenSerialLine{
+    .id = 20008, .english = "Serial number: %s", .oneStringPattern = true};
+// Pattern: one %s, one of the six PIN states below.
+inline constexpr Text TokenPinLine{.id = 20009, .english = "PIN: %s", .oneStringPattern = true};
+inline constexpr Text PinNotInitialized{20010, "not set; only Initialize can set it"};
+inline constexpr Text PinLockedState{
+    20011, "locked; only Initialize can make the token usable again"};
+inline constexpr Text PinFinalTry{20012, "one try left before it locks"};
+inline constexpr Text PinCountLow{20013, "a wrong PIN was entered; few tries are left"};
+inline constexpr Text PinToBeChanged{20014, "must be changed before use"};
+inline constexpr Text PinOk{20015, "OK"};
+inline constexpr Text NoCertificates{20016, "The token holds no certificates."};
+inline constexpr Text CertificatesUnreadable{20017, "The certificates could not be read."};
+// Pattern: one %s, how many more tokens are connected.
+inline constexpr Text MoreTokens{
+    .id = 20018,
+    .english = "Tokens connected besides this one: %s. Initialize and Change PIN act on this one.",
+    .oneStringPattern = true};
+inline constexpr Text CertificateNameColumn{20019, "Issued to"};
+inline constexpr Text CertificateIssuerColumn{20020, "Issued by"};
+inline constexpr Text CertificateValidToColumn{20021, "Valid to"};
+inline constexpr Text CertificateDaysLeftColumn{20022, "Days left"};
+inline constexpr Text CertificateExpired{20023, "Expired"};
+inline constexpr Text CertificateUnreadable{20024, "(not a readable certificate)"};
+// Pattern: one %s, the certificates' heading in the console report, e.g. "Certificates: 2".
+inline constexpr Text CertificatesLine{
+    .id = 20025, .english = "Certificates: %s", .oneStringPattern = true};
+
+// Change PIN: its dialog's label and its outcomes, each in a box captioned 102.
+inline constexpr Text CurrentPinLabel{20026, "Current PIN:"};
+inline constexpr Text ChangingPin{20027, "Changing the PIN...DO NOT remove the token!"};
+inline constexpr Text PinChanged{20028, "The PIN has been changed."};
+inline constexpr Text PinSameAsCurrent{
+    20029, "The new PIN is the same as the current one. Please choose a different PIN."};
+inline constexpr Text CurrentPinWrong{
+    20030, "The current PIN is wrong. Check it and try again."};
+inline constexpr Text CurrentPinWrongCountLow{
+    20031,
+    "The current PIN is wrong. Only a few tries are left: when they are used up, the PIN locks."};
+inline constexpr Text CurrentPinWrongFinalTry{
+    20032,
+    "The current PIN is wrong. Only one try is left: if the next PIN is wrong too, the PIN "
+    "locks."};
+inline constexpr Text PinLockedMessage{
+    20033,
+    "The PIN is locked. Only Initialize can make the token usable again, and Initialize "
+    "deletes all the certificates on the token."};
+// Pattern: one %s, the module's error number, e.g. "0x000000A0".
+inline constexpr Text PinChangeFailed{
+    .id = 20034, .english = "The PIN could not be changed (error %s).", .oneStringPattern = true};
+
 // Every text above: the list the language files are held to. A text named above but left out
 // here shows up there as a key unknown to the table.
 inline constexpr Text kAll[] = {
@@ -152,6 +213,40 @@ inline constexpr Text kAll[] = {
     Failed,
     ReinstallRuntime,
     UnexpectedError,
+    TokenInformationItem,
+    ChangePinItem,
+    TokenInformationCaption,
+    ReadingToken,
+    TokenLabelLine,
+    TokenManufacturerLine,
+    TokenModelLine,
+    TokenSerialLine,
+    TokenPinLine,
+    PinNotInitialized,
+    PinLockedState,
+    PinFinalTry,
+    PinCountLow,
+    PinToBeChanged,
+    PinOk,
+    NoCertificates,
+    CertificatesUnreadable,
+    MoreTokens,
+    CertificateNameColumn,
+    CertificateIssuerColumn,
+    CertificateValidToColumn,
+    CertificateDaysLeftColumn,
+    CertificateExpired,
+    CertificateUnreadable,
+    CertificatesLine,
+    CurrentPinLabel,
+    ChangingPin,
+    PinChanged,
+    PinSameAsCurrent,
+    CurrentPinWrong,
+    CurrentPinWrongCountLow,
+    CurrentPinWrongFinalTry,
+    PinLockedMessage,
+    PinChangeFailed,
 };
 
 }  // namespace kestrove::text

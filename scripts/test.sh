@@ -108,10 +108,12 @@ run bash scripts/build.sh win32
 run bash scripts/wine-template.sh
 # The win64.* scenarios copy a 64-bit prefix; made here once, not inside the first of them.
 run env KESTROVE_WINEARCH=win64 bash scripts/wine-template.sh
-source scripts/wine-env.sh
-ensure_display || { status=1; broken_steps+=("ensure_display"); }
+# Each Windows test gets an X server of its own (wine-run.sh starts one when there is no
+# display). On one shared server, a window that another prefix's test activates takes the X
+# focus, Wine deactivates ours in answer, and a test that waits for a control's focus never
+# sees it.
+unset DISPLAY
 run_ctest win32 --test-dir build/win32 --output-on-failure -j2
-[ -n "${KESTROVE_XVFB_PID:-}" ] && kill "$KESTROVE_XVFB_PID" 2>/dev/null
 
 [ $status = 0 ] || echo "== FAILURES above"
 line=$(printf '%s, ' "${summary[@]}")

@@ -18,6 +18,7 @@ if [ -z "${KESTROVE_TEMPLATE_LOCKED:-}" ]; then
 fi
 
 ensure_display
+trap '[ -z "${KESTROVE_XVFB_PID:-}" ] || kill "$KESTROVE_XVFB_PID" 2>/dev/null' EXIT
 rm -rf "$template" "$template.tmp"
 export WINEPREFIX="$template.tmp"
 wineboot -i >/dev/null 2>&1 </dev/null

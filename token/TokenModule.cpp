@@ -27,7 +27,25 @@ TokenModule::~TokenModule() {
 }
 
 bool TokenModule::Bind(TokenPrompts& prompts, const i18n::StringCatalog& texts) {
-    if (ready) return true;
+    const auto failing = [&](const i18n::Text& text) {
+        prompts.ShowMessage(texts.GetString(text), MessageIcon::Error);
+        return false;
+    };
+    switch (Load()) {
+        case BindResult::Ready:
+            return true;
+        case BindResult::Missing:
+            return failing(text::LoadModuleFailed);
+        case BindResult::NoFunctionList:
+            return failing(text::GetFunctionListFailed);
+        case BindResult::InitializeFailed:
+            break;
+    }
+    return failing(text::InitializeModuleFailed);
+}
+
+BindResult TokenModule::Load() {
+    if (ready) return BindResult::Ready;
     // Whatever an earlier, failed attempt left is dropped, so that a module repaired in
     // between is loaded afresh.
     library.Unload();
@@ -36,37 +54,29 @@ bool TokenModule::Bind(TokenPrompts& prompts, const i18n::StringCatalog& texts) 
 
     const std::optional<std::string> path = ModulePath(files);
     if (!path || libraries.Load(*path, library) != platform::LoadResult::Loaded) {
-        prompts.ShowMessage(texts.GetString(text::LoadModuleFailed), MessageIcon::Error);
-        return false;
+        return BindResult::Missing;
     }
 
     // The lists' results say nothing we act on; a list left empty (or without the entries we
     // call) is as good as a missing export, and we never call through it.
-    const auto noFunctionList = [&] {
-        prompts.ShowMessage(texts.GetString(text::GetFunctionListFailed), MessageIcon::Error);
-        return false;
-    };
     const auto getFunctionList =
         reinterpret_cast<GetFunctionListFunction>(library.Find("C_GetFunctionList"));
-    if (getFunctionList == nullptr) return noFunctionList();
+    if (getFunctionList == nullptr) return BindResult::NoFunctionList;
     getFunctionList(&standard);
     const auto getAuxFunctionList =
         reinterpret_cast<GetAuxFunctionListFunction>(library.Find("E_GetAuxFunctionList"));
-    if (getAuxFunctionList == nullptr) return noFunctionList();
+    if (getAuxFunctionList == nullptr) return BindResult::NoFunctionList;
     getAuxFunctionList(&extension);
     if (standard == nullptr || extension == nullptr || standard->C_Initialize == nullptr ||
         standard->C_GetSlotList == nullptr || ExtInitToken() == nullptr) {
         standard = nullptr;
         extension = nullptr;
-        return noFunctionList();
+        return BindResult::NoFunctionList;
     }
 
-    if (standard->C_Initialize(nullptr) != CKR_OK) {
-        prompts.ShowMessage(texts.GetString(text::InitializeModuleFailed), MessageIcon::Error);
-        return false;
-    }
+    if (standard->C_Initialize(nullptr) != CKR_OK) return BindResult::InitializeFailed;
     ready = true;
-    return true;
+    return BindResult::Ready;
 }
 
 void TokenModule::Release() {

@@ -15,6 +15,15 @@ namespace kestrove::token {
 
 inline constexpr char kModuleFileName[] = "tarnp11v211.dll";
 
+// How binding the module ended; a caller that shows messages shows 10001, 10002 or 10003 for
+// the three failures.
+enum class BindResult {
+    Ready,
+    Missing,           // no module file to load, or one that does not load
+    NoFunctionList,    // an export or a list missing, or a list without the entries we call
+    InitializeFailed,  // C_Initialize refused
+};
+
 class TokenModule {
   public:
     TokenModule(platform::SharedLibraries& libraries, platform::FileSystem& files);
@@ -27,6 +36,8 @@ class TokenModule {
     // True when the binding is ready; after showing its failure (10001, 10002, 10003, in
     // `texts`' language) false. Once ready it returns true at once and calls nothing.
     bool Bind(TokenPrompts& prompts, const i18n::StringCatalog& texts);
+    // The same binding, for a caller without a screen: says how it ended and shows nothing.
+    BindResult Load();
     // C_Finalize and unload, only when ready; shows nothing.
     void Release();
 

@@ -140,6 +140,22 @@ bool FakePrompts::AskNewPin(const std::string& caption, common::Secret& secret) 
     return pinGiven;
 }
 
+bool FakePrompts::AskPinChange(const std::string& caption, common::Secret& current,
+                               common::Secret& newPin) {
+    log.push_back("AskPinChange " + caption);
+    if (!pinChangeGiven) return false;
+    current.Assign(currentPin);
+    newPin.Assign(changedPin);
+    return true;
+}
+
+void FakePrompts::ShowTokenInformation(const std::vector<token::TokenDescription>& tokens,
+                                       token::UtcTime readAt) {
+    log.push_back("TokenInformation " + std::to_string(tokens.size()));
+    shownTokens = tokens;
+    shownAt = readAt;
+}
+
 CK_RV FakePrompts::RunWhileWaiting(const std::string& text, const std::function<CK_RV()>& call) {
     log.push_back("ShowWait " + text);
     const CK_RV result = call();

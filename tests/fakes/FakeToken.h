@@ -74,10 +74,23 @@ class FakePrompts : public token::TokenPrompts {
     bool pinGiven = true;
     std::string pin = "802413";
     std::string pinCaption;
+    // What AskPinChange gives; it answers OK only when pinChangeGiven.
+    bool pinChangeGiven = true;
+    std::string currentPin = "802413";
+    std::string changedPin = "Nq7w2k";
+    // The tokens and the time the information dialog was last shown with.
+    std::vector<token::TokenDescription> shownTokens;
+    token::UtcTime shownAt{};
 
     void ShowMessage(const std::string& text, token::MessageIcon icon) override;
     bool Confirm() override;
     bool AskNewPin(const std::string& caption, common::Secret& secret) override;
+    // Logs "AskPinChange <caption>".
+    bool AskPinChange(const std::string& caption, common::Secret& current,
+                      common::Secret& newPin) override;
+    // Logs "TokenInformation <count>" and keeps what it was given.
+    void ShowTokenInformation(const std::vector<token::TokenDescription>& tokens,
+                              token::UtcTime readAt) override;
     // Logs "ShowWait <text>", makes the call on this thread, then logs "EndWait".
     CK_RV RunWhileWaiting(const std::string& text, const std::function<CK_RV()>& call) override;
 

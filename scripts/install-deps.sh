@@ -13,6 +13,8 @@ packages=(
   libgnutls28-dev
   # makensis, for Kestrove-setup.exe
   nsis
+  # wixl for Kestrove.msi; msitools' msiinfo reads packages back in the tests
+  wixl msitools
 )
 
 missing=()

@@ -296,5 +296,6 @@ set_tests_properties(win64.${scenario} PROPERTIES
     FAIL_REGULAR_EXPRESSION "Running 0 tests"
     RESOURCE_LOCK display)
 
-# Kestrove.msi and its scenarios.
+# Kestrove.msi and its scenarios; signing what ships.
 include(cmake/Msi.cmake)
+include(cmake/Signing.cmake)

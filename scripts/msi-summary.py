@@ -48,8 +48,7 @@ class CompoundFile:
             per_sector = self.sector_size // 4 - 1
             fat_sectors += [u32(data, base + 4 * i) for i in range(per_sector)]
             difat = u32(data, base + 4 * per_sector)
-        fat_sectors = [s for s in fat_sectors[: u32(data, 0x2C)]]
-        self.fat = self.table(fat_sectors)
+        self.fat = self.table(fat_sectors[: u32(data, 0x2C)])
         self.minifat = self.table(self.chain(u32(data, 0x3C)))
         self.entries = b"".join(self.sector(s) for s in self.chain(u32(data, 0x30)))
 

@@ -3,12 +3,13 @@
 # bytes from the same commit.
 find_program(KESTROVE_WIXL wixl REQUIRED)
 set(KESTROVE_MSI ${CMAKE_BINARY_DIR}/Kestrove.msi)
-# The package carries the time of the release (SOURCE_DATE_EPOCH, else the last commit's, as
-# make-msi.sh takes it), which changes with a new commit while no input file does: a file that
-# changes only then makes the package again.
+# The package carries the time of the release (SOURCE_DATE_EPOCH, else the last commit's),
+# which changes with a new commit while no input file does: a file that changes only then
+# makes the package again.
 set(KESTROVE_MSI_EPOCH ${CMAKE_BINARY_DIR}/Kestrove.msi.epoch)
 add_custom_target(msi_epoch
-    COMMAND bash -c "echo \"\${SOURCE_DATE_EPOCH:-$(git -C \"$1\" log -1 --format=%ct 2>/dev/null || stat -c %Y \"$1/CMakeLists.txt\")}\" >\"$2.new\"" sh ${CMAKE_SOURCE_DIR} ${KESTROVE_MSI_EPOCH}
+    COMMAND sh -c "bash \"$0\" --epoch >\"$1\"" ${CMAKE_SOURCE_DIR}/scripts/make-msi.sh
+            ${KESTROVE_MSI_EPOCH}.new
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KESTROVE_MSI_EPOCH}.new ${KESTROVE_MSI_EPOCH}
     BYPRODUCTS ${KESTROVE_MSI_EPOCH}
     VERBATIM)

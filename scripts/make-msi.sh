@@ -7,16 +7,19 @@
 # code is a name-based UUID of the version under the upgrade code, and the summary
 # information's times and package code, which wixl takes from the clock and at random, are
 # rewritten afterwards: the package code from what the package holds.
+#   make-msi.sh --epoch  prints that time (the build remakes the package when it changes)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ $# = 5 ] || { echo "usage: make-msi.sh VERSION Kestrove.exe kestrove-check.exe LANG_FOLDER OUT.msi" >&2; exit 2; }
-version=$1 program=$2 check=$3 lang=$4 out=$5
-wxs=$root/installer/Kestrove.wxs
 
 epoch=${SOURCE_DATE_EPOCH:-}
 if [ -z "$epoch" ]; then
   epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null) || epoch=$(stat -c %Y "$root/CMakeLists.txt")
 fi
+if [ "${1:-}" = --epoch ]; then echo "$epoch"; exit 0; fi
+
+[ $# = 5 ] || { echo "usage: make-msi.sh VERSION Kestrove.exe kestrove-check.exe LANG_FOLDER OUT.msi" >&2; exit 2; }
+version=$1 program=$2 check=$3 lang=$4 out=$5
+wxs=$root/installer/Kestrove.wxs
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

@@ -67,10 +67,7 @@ fi
 out=${out:-$build/signed}
 version=$(sed -n 's/^set(KESTROVE_VERSION \([^)]*\))$/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "sign.sh: no KESTROVE_VERSION in CMakeLists.txt" >&2; exit 1; }
-epoch=${SOURCE_DATE_EPOCH:-}
-if [ -z "$epoch" ]; then
-  epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null) || epoch=$(stat -c %Y "$root/CMakeLists.txt")
-fi
+epoch=$(bash "$root/scripts/make-msi.sh" --epoch)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

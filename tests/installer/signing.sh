@@ -50,7 +50,7 @@ ca="$work/Throw-away CA.pem"
 # information of a package (a stream the package's signature covers; scripts/msi-summary.py
 # finds it in the compound file).
 covered_byte() {
-  python3 - "$1" "$root/scripts/msi-summary.py" <<'EOF'
+  PYTHONDONTWRITEBYTECODE=1 python3 - "$1" "$root/scripts/msi-summary.py" <<'EOF'
 import importlib.util, struct, sys
 path, helper = sys.argv[1], sys.argv[2]
 data = open(path, "rb").read()

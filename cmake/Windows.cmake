@@ -295,3 +295,7 @@ set_tests_properties(win64.${scenario} PROPERTIES
     ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT};${KESTROVE_WIN64}"
     FAIL_REGULAR_EXPRESSION "Running 0 tests"
     RESOURCE_LOCK display)
+
+# Kestrove.msi and its scenarios; signing what ships.
+include(cmake/Msi.cmake)
+include(cmake/Signing.cmake)

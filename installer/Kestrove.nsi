@@ -8,6 +8,8 @@
 ;   PROGRAM    Kestrove.exe      CHECK  kestrove-check.exe
 ;   LANGUAGES  the folder with the shipped Kestrove_<id>.lng files
 ;   OUTFILE    where Kestrove-setup.exe goes
+; and, for a signed release (scripts/sign.sh), SIGN_UNINSTALLER: a command that signs the file
+; named after it in place, run on the uninstaller before it is packed into the setup.
 ; Silent: Kestrove-setup.exe /S [/D=folder] and uninstall.exe /S.
 ;
 ; Neither the setup nor the uninstaller touches a file while Kestrove runs or one of its files
@@ -33,6 +35,9 @@ SetCompressor /SOLID lzma
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
+!ifdef SIGN_UNINSTALLER
+  !uninstfinalize '${SIGN_UNINSTALLER} "%1"'
+!endif
 InstallDir "$PROGRAMFILES\${PRODUCT}"
 ; The program writes the machine's registry and the shortcut is for every user.
 RequestExecutionLevel admin

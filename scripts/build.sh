@@ -22,3 +22,7 @@ if [ $# -gt 0 ]; then
 else
   cmake --build "$dir" -j"$(nproc)"
 fi
+# What ships is signed apart, with a key this build never holds.
+if [ "$tree" = win32 ] && [ $# = 0 ]; then
+  echo "build.sh: $dir holds unsigned programs, setup and MSI; bash scripts/sign.sh signs a release" >&2
+fi

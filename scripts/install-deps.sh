@@ -13,6 +13,11 @@ packages=(
   libgnutls28-dev
   # makensis, for Kestrove-setup.exe
   nsis
+  # wixl for Kestrove.msi; msitools' msiinfo reads packages back in the tests
+  wixl msitools
+  # scripts/sign.sh: Authenticode signing, a key on a PKCS#11 token through OpenSSL's engine;
+  # openssl makes the tests' throw-away CA
+  osslsigncode libengine-pkcs11-openssl openssl
 )
 
 missing=()

@@ -4,7 +4,9 @@
 # entry in place; the installed Kestrove.exe starts and shows its check, and so does the
 # installed kestrove-check.exe; a silent uninstall leaves nothing of ours behind. The runtime's
 # own registry values are read before, in between and after: the installer never writes them.
-# Prints the installer's size and the time of the silent install.
+# Prints the installer's size and the time of the silent install. With KESTROVE_VERIFY_CA set,
+# every installed program, the uninstaller too, must carry a signature that
+# `osslsigncode verify` accepts against that CA.
 # The setup is a 32-bit program: on a 64-bit prefix it installs under "Program Files (x86)"
 # and its uninstall entry goes to the 32-bit view of the registry (HKLM\SOFTWARE\WOW6432Node),
 # where Windows lists 32-bit programs. Every registry read here says its view: the 32-bit one
@@ -105,6 +107,14 @@ wine "$install_dir\\kestrove-check.exe" </dev/null >"$work/printed" 2>/dev/null
 expect "installed kestrove-check.exe: exit status" $? 1
 cmp -s "$work/printed" "$work/report" && ok "installed kestrove-check.exe prints the check" ||
   fail "installed kestrove-check.exe prints: $(od -c "$work/printed" | head -5)"
+
+if [ -n "${KESTROVE_VERIFY_CA:-}" ]; then
+  for file in Kestrove.exe kestrove-check.exe uninstall.exe; do
+    osslsigncode verify -CAfile "$KESTROVE_VERIFY_CA" -in "$dir/$file" >"$work/verify" 2>&1 &&
+      ok "installed $file: signature verified" ||
+      fail "installed $file: signature refused: $(tail -3 "$work/verify")"
+  done
+fi
 
 runtime_registry >"$work/runtime-installed"
 cmp -s "$work/runtime-before" "$work/runtime-installed" &&

@@ -22,7 +22,8 @@ using driving::Text;
 class ProbedMainDialog : public MainDialog {
   public:
     ProbedMainDialog(std::function<void(ProbedMainDialog&)> check, const i18n::StringCatalog& texts)
-        : MainDialog(testing::TestMachine().View(), texts, 0), check(std::move(check)) {}
+        : MainDialog(testing::TestMachine().View(), texts, testing::TestDecoder(), 0),
+          check(std::move(check)) {}
 
   protected:
     BOOL OnInitDialog() override {

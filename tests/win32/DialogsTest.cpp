@@ -136,7 +136,8 @@ TEST_F(OwnedDialogTest, ConfirmationEndsWithOkOnlyForEnterOrOk) {
 class ProbedMain : public Probed<MainDialog> {
   public:
     ProbedMain(std::function<void(Probed<MainDialog>&)> check, const i18n::StringCatalog& texts)
-        : Probed<MainDialog>(std::move(check), TestMachine().View(), texts, 0) {}
+        : Probed<MainDialog>(std::move(check), TestMachine().View(), texts, testing::TestDecoder(),
+                             0) {}
 };
 
 using MainPromptsTest = testing::CatalogFolderTest;

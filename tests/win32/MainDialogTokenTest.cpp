@@ -127,7 +127,7 @@ TEST_P(MainDialogToken, OnlyExitReleasesTheModuleThatInitializeBound) {
                           (std::vector<std::string>{"load " + SystemModulePath(), "C_Initialize"}));
                 GetParam().act(d.Handle());
             },
-            machine, catalog, 0);
+            machine, catalog, testing::TestDecoder(), 0);
         EXPECT_NE(main.DoModal(), Probed<MainDialog>::kLeftOpen) << "the dialog did not end";
     }
     std::vector<std::string> expected{"load " + SystemModulePath(), "C_Initialize"};

@@ -325,7 +325,7 @@ TEST_F(TextFit, ThePinAboutWaitAndMainWindowsShowEveryTextWhole) {
                         SizeOf(d.Handle()).cy);
             d.EndDialog(IDCANCEL);
         },
-        TestMachine().View(), catalog, 0);
+        TestMachine().View(), catalog, testing::TestDecoder(), 0);
     main.DoModal();
 }
 

@@ -9,6 +9,8 @@
 #define IDD_MESSAGE 132
 #define IDD_PIN 133
 #define IDD_WAIT 134
+#define IDD_CHANGE_PIN 135
+#define IDD_TOKEN_INFO 136
 
 #define IDI_APP 128
 #define IDI_WIPE_WARNING 129
@@ -32,6 +34,12 @@
 // The wait window's one text shares its number with the PIN confirmation field; the two
 // never live in the same dialog.
 #define IDC_WAIT_TEXT 1014
+#define IDC_CURRENT_PIN_LABEL 1015
+#define IDC_CURRENT_PIN 1016
+#define IDC_TOKEN_TEXT 1017
+#define IDC_CERTIFICATES 1018
 
 #define IDM_ABOUTBOX 16
+#define IDM_TOKEN_INFO 32
+#define IDM_CHANGE_PIN 48
 #define IDT_STATUS_CHECK 1025

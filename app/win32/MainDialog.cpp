@@ -7,11 +7,17 @@
 
 #include <commctrl.h>
 
+#include <chrono>
+
 #include "res/resource.h"
 #include "runtime/CheckStatus.h"
 #include "runtime/RepairRuntime.h"
+#include "token/ChangePin.h"
 #include "token/InitializeToken.h"
+#include "token/TokenInformation.h"
+#include "token/win32/ChangePinDialog.h"
 #include "token/win32/PinDialog.h"
+#include "token/win32/TokenInformationDialog.h"
 
 namespace kestrove::app {
 
@@ -38,11 +44,13 @@ DWORD WINAPI RunModuleCall(LPVOID parameter) {
 }  // namespace
 
 MainDialog::MainDialog(platform::Machine machine, const i18n::StringCatalog& texts,
-                       std::uint32_t activationMessage, HWND parent)
+                       const token::CertificateDecoder& decoder, std::uint32_t activationMessage,
+                       HWND parent)
     : DialogBase(IDD_MAIN, parent, &texts),
       module(machine.libraries, machine.files),
       machine(machine),
       texts(texts),
+      decoder(decoder),
       activationMessage(activationMessage) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
@@ -67,7 +75,7 @@ BOOL MainDialog::OnInitDialog() {
     // raises the limit to the most a multi-line edit control can hold.
     SendMessageA(logPane, EM_SETLIMITTEXT, 0, 0);
 
-    AddAboutItem();
+    AddMenuItems();
     SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     // Should the timer be refused, the log stays empty and Repair disabled: nothing is claimed.
@@ -75,13 +83,16 @@ BOOL MainDialog::OnInitDialog() {
     return TRUE;  // the dialog manager focuses the first tab stop: Exit
 }
 
-void MainDialog::AddAboutItem() {
+void MainDialog::AddMenuItems() {
     HMENU menu = GetSystemMenu(Handle(), FALSE);
     if (menu == nullptr) return;
     const std::string about = texts.GetString(text::About);
-    if (about.empty()) return;
+    // A language file may leave About out; the token items then get a separator of their own.
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
+    if (!about.empty()) AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
+    AppendMenuA(menu, MF_STRING, IDM_TOKEN_INFO,
+                texts.GetString(text::TokenInformationItem).c_str());
+    AppendMenuA(menu, MF_STRING, IDM_CHANGE_PIN, texts.GetString(text::ChangePinItem).c_str());
 }
 
 void MainDialog::AppendLog(std::string text) {
@@ -112,6 +123,23 @@ bool MainDialog::AskNewPin(const std::string& caption, common::Secret& pin) {
     // Copied straight from one secret into the other; the dialog's own copies go with it.
     pin.Assign(dialog.NewPin().Text());
     return true;
+}
+
+bool MainDialog::AskPinChange(const std::string& caption, common::Secret& current,
+                              common::Secret& newPin) {
+    token::ChangePinDialog dialog(Handle(), texts);
+    dialog.captionText = caption;
+    if (dialog.DoModal() != IDOK) return false;
+    // Copied straight from one secret into the other; the dialog's own copies go with it.
+    current.Assign(dialog.CurrentPin().Text());
+    newPin.Assign(dialog.NewPin().Text());
+    return true;
+}
+
+void MainDialog::ShowTokenInformation(const std::vector<token::TokenDescription>& tokens,
+                                      token::UtcTime readAt) {
+    token::TokenInformationDialog dialog(Handle(), texts, tokens, readAt);
+    dialog.DoModal();  // it has only OK: nothing to act on afterwards
 }
 
 CK_RV MainDialog::RunWhileWaiting(const std::string& text, const std::function<CK_RV()>& call) {
@@ -225,6 +253,29 @@ bool MainDialog::PreTranslateMessage(MSG& message) {
     return message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
 }
 
+bool MainDialog::OnMenuCommand(WPARAM command) {
+    switch (command) {
+        case IDM_ABOUTBOX: {
+            AboutDialog about(Handle(), texts);
+            about.DoModal();  // it has only OK: nothing to act on afterwards
+            return true;
+        }
+        case IDM_TOKEN_INFO:
+            // The module is called from one request at a time.
+            if (moduleBusy) return true;
+            token::ShowTokenInformation(
+                module, *this, texts, decoder,
+                std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+            return true;
+        case IDM_CHANGE_PIN:
+            if (moduleBusy) return true;
+            token::ChangePin(module, *this, texts, captionText);
+            return true;
+        default:
+            return false;
+    }
+}
+
 void MainDialog::Activate() {
     RECT rect{};
     if (!GetWindowRect(Handle(), &rect)) return;
@@ -270,12 +321,7 @@ INT_PTR MainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return DialogBase::WindowProc(message, wParam, lParam);
         case WM_SYSCOMMAND:
             if (moduleBusy && (wParam & 0xFFF0) == SC_CLOSE) return TRUE;
-            if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return FALSE;
-            {
-                AboutDialog about(Handle(), texts);
-                about.DoModal();  // it has only OK: nothing to act on afterwards
-            }
-            return TRUE;
+            return OnMenuCommand(wParam & 0xFFF0) ? TRUE : FALSE;
         case WM_PAINT:
             return OnPaint() ? TRUE : FALSE;
         case WM_QUERYDRAGICON:

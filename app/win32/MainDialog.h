@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "i18n/StringCatalog.h"
 #include "platform/Machine.h"
@@ -16,6 +17,7 @@
 #include "runtime/LogView.h"
 #include "runtime/RuntimeMachine.h"
 #include "runtime/RuntimeState.h"
+#include "token/CertificateDecoder.h"
 #include "token/TokenModule.h"
 #include "token/TokenPrompts.h"
 #include "token/win32/WaitDialog.h"
@@ -26,10 +28,11 @@ class MainDialog : public platform::DialogBase,
                    public runtime::LogView,
                    public token::TokenPrompts {
   public:
-    // The operations reach the machine only through `machine`, and every text comes from
-    // `texts`; both outlive the dialog.
+    // The operations reach the machine only through `machine`, every text comes from `texts`,
+    // and the token's certificates are read with `decoder`; all three outlive the dialog.
     MainDialog(platform::Machine machine, const i18n::StringCatalog& texts,
-               std::uint32_t activationMessage, HWND parent = nullptr);
+               const token::CertificateDecoder& decoder, std::uint32_t activationMessage,
+               HWND parent = nullptr);
     ~MainDialog() override;
 
     // Appends `text` at the very end of the log pane, whatever the user selected there.
@@ -37,11 +40,15 @@ class MainDialog : public platform::DialogBase,
     void ClearLog() override;
     void SetProgress(int position) override;
 
-    // The token initialisation's prompts. Message boxes, the confirmation, the PIN dialog and
-    // the wait window are owned by this dialog.
+    // The token requests' prompts. Message boxes, the confirmation, the PIN dialogs, the token
+    // information and the wait window are owned by this dialog.
     void ShowMessage(const std::string& text, token::MessageIcon icon) override;
     bool Confirm() override;
     bool AskNewPin(const std::string& caption, common::Secret& pin) override;
+    bool AskPinChange(const std::string& caption, common::Secret& current,
+                      common::Secret& newPin) override;
+    void ShowTokenInformation(const std::vector<token::TokenDescription>& tokens,
+                              token::UtcTime readAt) override;
     CK_RV RunWhileWaiting(const std::string& text, const std::function<CK_RV()>& call) override;
 
     // The wait window with `text`, drawn (with this dialog under it) before this returns, and
@@ -55,7 +62,7 @@ class MainDialog : public platform::DialogBase,
     // to do: the check's flags, narrowed after each repair (runtime::AfterRepair).
     runtime::RuntimeState health;
     runtime::HealthFlags toRepair;
-    // The PKCS#11 binding: made on the first Initialize, released only by Exit.
+    // The PKCS#11 binding: made by the first token request, released only by Exit.
     token::TokenModule module;
 
   protected:
@@ -66,7 +73,10 @@ class MainDialog : public platform::DialogBase,
     INT_PTR WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
-    void AddAboutItem();
+    // About, Token information and Change PIN in the window's system menu.
+    void AddMenuItems();
+    // Runs the system menu's command `command`; false for a command that is not ours.
+    bool OnMenuCommand(WPARAM command);
     void Activate();
     bool OnPaint();
     void FocusControl(int id);
@@ -74,6 +84,7 @@ class MainDialog : public platform::DialogBase,
 
     platform::Machine machine;
     const i18n::StringCatalog& texts;
+    const token::CertificateDecoder& decoder;
     std::uint32_t activationMessage;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;

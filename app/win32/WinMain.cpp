@@ -15,6 +15,7 @@
 #include "common/Path.h"
 #include "i18n/StringCatalog.h"
 #include "platform/win32/Win32Machine.h"
+#include "token/win32/CryptoApiCertificateDecoder.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ std::string ProgramName(kestrove::platform::Session& session) {
 
 class Win32StartupShell final : public kestrove::app::StartupShell {
   public:
-    Win32StartupShell(Machine machine, const StringCatalog& texts)
-        : machine(machine), texts(texts) {}
+    Win32StartupShell(Machine machine, const StringCatalog& texts,
+                      const kestrove::token::CertificateDecoder& decoder)
+        : machine(machine), texts(texts), decoder(decoder) {}
 
     void ShowError(const std::string& text) override {
         MessageBoxA(nullptr, text.c_str(), ProgramName(machine.session).c_str(),
@@ -41,9 +43,10 @@ class Win32StartupShell final : public kestrove::app::StartupShell {
     }
 
     void RunMainDialog(std::uint32_t activationMessage) override {
-        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+        INITCOMMONCONTROLSEX controls{
+            sizeof(controls), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
-        kestrove::app::MainDialog dialog(machine, texts, activationMessage);
+        kestrove::app::MainDialog dialog(machine, texts, decoder, activationMessage);
         // Exit and the close box both end the program; how it ended changes nothing after.
         dialog.DoModal();
     }
@@ -51,6 +54,7 @@ class Win32StartupShell final : public kestrove::app::StartupShell {
   private:
     Machine machine;
     const StringCatalog& texts;
+    const kestrove::token::CertificateDecoder& decoder;
 };
 
 // Tells the user why the program ends; the dialogs are closed by now, so the box has no owner.
@@ -68,7 +72,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         const Machine machine = win32.View();
         StringCatalog catalog(machine.session);
         try {
-            Win32StartupShell shell(machine, catalog);
+            const kestrove::token::CryptoApiCertificateDecoder decoder;
+            Win32StartupShell shell(machine, catalog, decoder);
             kestrove::app::ToolApp app(machine.session, machine.registry, catalog, shell);
             // Each ending is one start-up chose and has shown for itself (an error box, a
             // prompt, the dialog); the exit status reports only what it did not foresee.

@@ -12,12 +12,19 @@
 #include "i18n/StringCatalog.h"
 #include "platform/win32/DialogBase.h"
 #include "platform/win32/Win32Machine.h"
+#include "token/win32/CryptoApiCertificateDecoder.h"
 
 namespace kestrove::testing {
 
 inline platform::Win32Machine& TestMachine() {
     static platform::Win32Machine machine;
     return machine;
+}
+
+// The program's own certificate decoder, for the main dialogs the tests make.
+inline const token::CertificateDecoder& TestDecoder() {
+    static const token::CryptoApiCertificateDecoder decoder;
+    return decoder;
 }
 
 class CatalogFolderTest : public ::testing::Test {

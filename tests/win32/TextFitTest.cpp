@@ -1,15 +1,18 @@
 // Every text of every window shown whole, in the language of the process's locale: the
 // confirmation over a table of warnings (the shipped one, hostile lengths), and every static
-// and button text of the PIN, About, wait and main windows. Measured here with DrawText, with
-// each control's own font, the way the controls draw.
+// and button text of the PIN, About, wait, main, Change PIN and token information windows. Measured
+// here with DrawText, with each control's own font, the way the controls draw.
 //
 // Runs once per shipped language, each under its locale (see cmake/Windows.cmake): the
 // catalogue loads the shipped file of the process's ANSI code page from KESTROVE_LANG.
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,7 +26,9 @@
 #include "res/resource.h"
 #include "tests/win32/CatalogFolder.h"
 #include "tests/win32/Probe.h"
+#include "token/win32/ChangePinDialog.h"
 #include "token/win32/PinDialog.h"
+#include "token/win32/TokenInformationDialog.h"
 #include "token/win32/WaitDialog.h"
 
 namespace kestrove::app {
@@ -115,10 +120,31 @@ RECT Needed(HWND control, bool wraps) {
     return extent;
 }
 
+// The height of one line in `control`'s font.
+LONG LineHeight(HWND control) {
+    HDC dc = GetDC(control);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return metrics.tmHeight;
+}
+
+LONG EditLines(HWND edit) { return static_cast<LONG>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0)); }
+
+// The height an edit writes its lines in.
+LONG EditArea(HWND edit) {
+    RECT area{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    return area.bottom - area.top;
+}
+
 // Checks every visible text of `window`: a wrapping static's lines fit its client rectangle
-// (or it is a read-only edit that scrolls), a button's or one-line static's text fits its
-// width; every control lies inside the window and no two overlap; the window lies inside the
-// work area.
+// (or it is a read-only edit that scrolls, or shows all its lines), a button's or one-line static's
+// text fits its width; every control lies inside the window and no two overlap; the window lies
+// inside the work area.
 void ExpectEveryTextWhole(HWND window, const char* what) {
     SCOPED_TRACE(what);
     RECT client{};
@@ -149,7 +175,10 @@ void ExpectEveryTextWhole(HWND window, const char* what) {
         } else if (lstrcmpiA(type.c_str(), "Edit") == 0 && (style & ES_READONLY) != 0) {
             shown.push_back(child);
             EXPECT_NE(style & ES_MULTILINE, 0);
-            EXPECT_NE(style & WS_VSCROLL, 0) << "a text too long to show whole scrolls";
+            if ((style & WS_VSCROLL) == 0) {
+                EXPECT_LE(EditLines(child) * LineHeight(child), EditArea(child))
+                    << "a text too long to show whole scrolls: edit " << GetDlgCtrlID(child);
+            }
         }
     }
     // Text controls must not cover each other (the template's own touching edges between a
@@ -325,8 +354,40 @@ TEST_F(TextFit, ThePinAboutWaitAndMainWindowsShowEveryTextWhole) {
                         SizeOf(d.Handle()).cy);
             d.EndDialog(IDCANCEL);
         },
-        TestMachine().View(), catalog, 0);
+        TestMachine().View(), catalog, testing::TestDecoder(), 0);
     main.DoModal();
+}
+
+TEST_F(TextFit, TheChangePinAndTokenInformationWindowsShowEveryTextWhole) {
+    UseLanguage();
+    Probed<token::ChangePinDialog> change(
+        [&](Probed<token::ChangePinDialog>& d) {
+            ExpectEveryTextWhole(d.Handle(), "Change PIN");
+            ExpectTemplateSize(d.Handle(), 208, 106, "Change PIN");
+            std::printf("[ size ] Change PIN, code page %u: %ld x %ld\n", GetACP(),
+                        SizeOf(d.Handle()).cx, SizeOf(d.Handle()).cy);
+        },
+        owner, catalog);
+    change.DoModal();
+
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    ASSERT_TRUE(InitCommonControlsEx(&controls));
+    token::TokenDescription token;
+    token.label = "Token";
+    token.certificates.resize(2);
+    token.certificates[0].decoded = token::DecodeResult::Decoded;
+    token.certificates[0].fields.subject = "Someone";
+    token.certificates[0].fields.issuer = "Some CA";
+    const std::vector<token::TokenDescription> tokens{token, token};
+    Probed<token::TokenInformationDialog> information(
+        [&](Probed<token::TokenInformationDialog>& d) {
+            ExpectEveryTextWhole(d.Handle(), "token information");
+            ExpectTemplateSize(d.Handle(), 300, 190, "token information");
+            std::printf("[ size ] token information, code page %u: %ld x %ld\n", GetACP(),
+                        SizeOf(d.Handle()).cx, SizeOf(d.Handle()).cy);
+        },
+        owner, catalog, tokens, token::UtcTime{std::chrono::seconds{1'800'000'000}});
+    information.DoModal();
 }
 
 }  // namespace

@@ -2,34 +2,9 @@
 
 #include "res/resource.h"
 #include "token/PinRules.h"
+#include "token/win32/SecretEdit.h"
 
 namespace kestrove::token {
-
-namespace {
-
-// Room for what an edit control may hold here: its limit keeps typing and pasting to 15
-// characters, but a text set from outside can be longer, and a character of the ANSI code
-// page can take several bytes. A longer text is cut, and is still too long for a PIN.
-constexpr int kWideRoom = 64;
-constexpr int kAnsiRoom = 4 * kWideRoom;
-
-// The edit's text as ANSI bytes, the way the PIN is counted and handed on. Read as UTF-16 and
-// converted here, so that the only copies are these two buffers, which are wiped before they
-// go; reading it with GetWindowTextA would leave a converted copy in the system's memory.
-void ReadSecret(HWND edit, common::Secret& into) {
-    wchar_t wide[kWideRoom] = {};
-    char ansi[kAnsiRoom] = {};
-    const int length = GetWindowTextW(edit, wide, kWideRoom);
-    int bytes = 0;
-    if (length > 0) {
-        bytes = WideCharToMultiByte(CP_ACP, 0, wide, length, ansi, kAnsiRoom, nullptr, nullptr);
-    }
-    into.Assign(std::string_view(ansi, bytes > 0 ? static_cast<std::size_t>(bytes) : 0));
-    common::WipeBytes(wide, sizeof(wide));
-    common::WipeBytes(ansi, sizeof(ansi));
-}
-
-}  // namespace
 
 PinDialog::PinDialog(HWND owner, const i18n::StringCatalog& texts)
     : DialogBase(IDD_PIN, owner, &texts),

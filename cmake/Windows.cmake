@@ -4,6 +4,14 @@ enable_language(RC)
 # Fully static: no MinGW runtime DLL may travel with the program.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
+# Reproducible: the same commit gives the same bytes wherever and whenever it is built. No
+# link time in the PE header, and no build folder in the __FILE__ texts the code keeps.
+add_link_options(-Wl,--no-insert-timestamp)
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>"
+                    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>")
+# The version resources and the manifests, from the one version.
+include(cmake/VersionResource.cmake)
+
 # The Windows shell: every module's win32/ folder (see CMakeLists.txt).
 add_library(kestrove_win32 STATIC ${KESTROVE_WIN32_SOURCES})
 # crypt32: the certificate decoder (token/win32/CryptoApiCertificateDecoder).
@@ -12,7 +20,7 @@ target_link_libraries(kestrove_win32 PUBLIC kestrove_core comctl32 shell32 shlwa
 
 set(KESTROVE_RESOURCES res/Kestrove.rc)
 set_source_files_properties(res/Kestrove.rc PROPERTIES OBJECT_DEPENDS
-    "${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/app.ico;${CMAKE_SOURCE_DIR}/res/warning.ico;${CMAKE_SOURCE_DIR}/res/header.bmp;${CMAKE_SOURCE_DIR}/res/Kestrove.manifest")
+    "${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/app.ico;${CMAKE_SOURCE_DIR}/res/warning.ico;${CMAKE_SOURCE_DIR}/res/header.bmp;${KESTROVE_GENERATED_RES}/Kestrove.manifest")
 
 # A lean program. It spends its time waiting for the person in front of it, so its code is
 # optimised for size; each function and datum gets a section of its own, so that the linker
@@ -24,18 +32,27 @@ target_compile_options(kestrove_win32 PRIVATE ${KESTROVE_LEAN_OPTIONS})
 add_executable(Kestrove WIN32 app/win32/WinMain.cpp ${KESTROVE_RESOURCES})
 target_compile_options(Kestrove PRIVATE ${KESTROVE_LEAN_OPTIONS})
 target_link_options(Kestrove PRIVATE -Wl,--gc-sections)
-target_include_directories(Kestrove PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_include_directories(Kestrove PRIVATE ${CMAKE_SOURCE_DIR}/res ${KESTROVE_GENERATED_RES})
+kestrove_version_resource(Kestrove "Kestrove USBKey runtime check, repair and token tool")
 target_link_libraries(Kestrove PRIVATE kestrove_win32)
 target_link_options(Kestrove PRIVATE -s)  # the shipped program carries no debug info
 # The language files travel beside the program, in lang\, and both go into the portable zip.
 add_custom_command(TARGET Kestrove POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/lang
             $<TARGET_FILE_DIR:Kestrove>/lang)
-add_custom_target(portable_zip ALL
-    COMMAND ${CMAKE_COMMAND} -E tar cf Kestrove-portable.zip --format=zip Kestrove.exe lang
-    WORKING_DIRECTORY $<TARGET_FILE_DIR:Kestrove>
-    DEPENDS Kestrove
+# Packed from staged copies (scripts/stage-release-files.sh), so that it is the same bytes on
+# every build of a commit.
+file(GLOB KESTROVE_LANGUAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lang/*.lng)
+set(KESTROVE_PORTABLE_ZIP ${CMAKE_BINARY_DIR}/Kestrove-portable.zip)
+add_custom_command(OUTPUT ${KESTROVE_PORTABLE_ZIP}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/stage-release-files.sh
+            ${CMAKE_BINARY_DIR}/stage/portable $<TARGET_FILE:Kestrove> ${CMAKE_SOURCE_DIR}/lang
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/pack-portable-zip.sh ${KESTROVE_PORTABLE_ZIP}
+            ${CMAKE_BINARY_DIR}/stage/portable
+    DEPENDS Kestrove ${KESTROVE_LANGUAGE_FILES} ${CMAKE_SOURCE_DIR}/scripts/stage-release-files.sh
+            ${CMAKE_SOURCE_DIR}/scripts/pack-portable-zip.sh
     COMMENT "Packing Kestrove-portable.zip")
+add_custom_target(portable_zip ALL DEPENDS ${KESTROVE_PORTABLE_ZIP})
 
 # Driving the program from another process of the same prefix, as a person would: finding a
 # process's dialogs, reading texts, clicking, waiting for a window's state, listing and ending
@@ -48,7 +65,7 @@ target_link_libraries(kestrove_driving PUBLIC user32 kernel32)
 
 # The baseline for start-up timing: an empty dialog built exactly the same way.
 add_executable(empty_dialog WIN32 tools/bench/EmptyDialog.cpp tools/bench/EmptyDialog.rc)
-target_include_directories(empty_dialog PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_include_directories(empty_dialog PRIVATE ${CMAKE_SOURCE_DIR}/res ${KESTROVE_GENERATED_RES})
 target_link_libraries(empty_dialog PRIVATE comctl32 user32 kernel32)
 
 add_executable(startup_timer tools/bench/StartupTimer.cpp)
@@ -81,13 +98,15 @@ endforeach()
 # Every *Test.cpp in tests/win32 is built: a new test file cannot be left out.
 file(GLOB KESTROVE_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*Test.cpp)
 add_executable(win32_tests ${KESTROVE_WIN32_TESTS} ${KESTROVE_RESOURCES})
-target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/res ${KESTROVE_GENERATED_RES})
 # The certificates both decoders are held to, embedded (cmake/CertificateFixtures.cmake).
 include(cmake/CertificateFixtures.cmake)
+# version: the shipped files' version resources, read as Explorer reads them.
 target_link_libraries(win32_tests PRIVATE kestrove_win32 kestrove_driving certificate_fixtures gtest
-                      gtest_main)
+                      gtest_main version)
 add_test(NAME win32_tests COMMAND win32_tests --gtest_filter=-RealRuntime.*:XpStartup.*:TextFit.*)
-set_tests_properties(win32_tests PROPERTIES ENVIRONMENT "KESTROVE_EXE=$<TARGET_FILE:Kestrove>")
+set_tests_properties(win32_tests PROPERTIES ENVIRONMENT
+    "KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_CHECK=$<TARGET_FILE:kestrove-check>;KESTROVE_LNG=$<TARGET_FILE:kestrove-lng>;KESTROVE_SETUP=${CMAKE_BINARY_DIR}/Kestrove-setup.exe")
 # Every text of every window shown whole, once per shipped language under its own locale, so
 # that each is measured in the fonts and code page its users have.
 foreach(locale "en_US.UTF-8:1252" "zh_CN.UTF-8:936" "zh_TW.UTF-8:950")
@@ -192,11 +211,13 @@ set_tests_properties(windows_xp.startup_check_repair_initialise PROPERTIES
 # kestrove-check.exe: the status check for consoles, remote shells and fleet scripts, built
 # beside Kestrove.exe from the same check and repair; fully static, console subsystem.
 set_source_files_properties(console/win32/KestroveCheck.rc PROPERTIES OBJECT_DEPENDS
-    ${CMAKE_SOURCE_DIR}/console/win32/KestroveCheck.manifest)
+    ${KESTROVE_GENERATED_RES}/KestroveCheck.manifest)
 add_executable(kestrove-check console/win32/CheckMain.cpp console/win32/Win32Console.cpp
                               console/win32/KestroveCheck.rc)
 target_link_libraries(kestrove-check PRIVATE kestrove_console kestrove_win32)
+target_include_directories(kestrove-check PRIVATE ${KESTROVE_GENERATED_RES})
 target_link_options(kestrove-check PRIVATE -s)
+kestrove_version_resource(kestrove-check "Kestrove USBKey runtime check for the console")
 add_test(NAME check_command.imports_only_system_dlls
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/check-imports.sh $<TARGET_FILE:kestrove-check>
                  console)
@@ -212,6 +233,7 @@ add_test(NAME check_command.scenarios
 add_executable(kestrove-lng tools/lang/KestroveLng.cpp tools/lang/win32/Win32CodePages.cpp)
 target_link_libraries(kestrove-lng PRIVATE language_file_review kernel32)
 target_link_options(kestrove-lng PRIVATE -s)
+kestrove_version_resource(kestrove-lng "Kestrove language file checker")
 add_test(NAME kestrove_lng.windows
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
                  ${CMAKE_SOURCE_DIR}/tests/lang/kestrove-lng-files.sh
@@ -219,16 +241,22 @@ add_test(NAME kestrove_lng.windows
 
 # Kestrove-setup.exe (NSIS): Kestrove.exe, kestrove-check.exe and lang\ under Program Files.
 # The portable zip above stays.
+# NSIS stores each file's time: it packs staged copies, like the zip.
 find_program(KESTROVE_MAKENSIS makensis REQUIRED)
-file(GLOB KESTROVE_LANGUAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lang/*.lng)
 set(KESTROVE_SETUP ${CMAKE_BINARY_DIR}/Kestrove-setup.exe)
+set(stage ${CMAKE_BINARY_DIR}/stage/setup)
 add_custom_command(OUTPUT ${KESTROVE_SETUP}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/stage-release-files.sh ${stage}
+            $<TARGET_FILE:Kestrove> $<TARGET_FILE:kestrove-check> ${CMAKE_SOURCE_DIR}/lang
     COMMAND ${KESTROVE_MAKENSIS} -V2 -DVERSION=${KESTROVE_VERSION}
-            -DPROGRAM=$<TARGET_FILE:Kestrove> -DCHECK=$<TARGET_FILE:kestrove-check>
-            -DLANGUAGES=${CMAKE_SOURCE_DIR}/lang -DOUTFILE=${KESTROVE_SETUP}
+            -DVERSION_NUMBERS=${KESTROVE_VERSION_DOTTED} -DPUBLISHER=${KESTROVE_PUBLISHER}
+            -DCOPYRIGHT=${KESTROVE_COPYRIGHT}
+            -DPROGRAM=${stage}/Kestrove.exe -DCHECK=${stage}/kestrove-check.exe
+            -DLANGUAGES=${stage}/lang -DOUTFILE=${KESTROVE_SETUP}
             ${CMAKE_SOURCE_DIR}/installer/Kestrove.nsi
     DEPENDS Kestrove kestrove-check ${CMAKE_SOURCE_DIR}/installer/Kestrove.nsi
-            ${KESTROVE_LANGUAGE_FILES}
+            ${KESTROVE_LANGUAGE_FILES} ${CMAKE_SOURCE_DIR}/scripts/stage-release-files.sh
+    VERBATIM
     COMMENT "Making Kestrove-setup.exe")
 add_custom_target(installer ALL DEPENDS ${KESTROVE_SETUP})
 # Reads the main dialog's log pane of an installed Kestrove.exe, for the installer scenario.
@@ -296,6 +324,12 @@ set_tests_properties(win64.${scenario} PROPERTIES
     FAIL_REGULAR_EXPRESSION "Running 0 tests"
     RESOURCE_LOCK display)
 
+# Everything a release ships, built by `scripts/build.sh win32 shipped`; two builds of one
+# commit give these the same bytes (scripts/check-reproducible.sh compares them).
+add_custom_target(shipped)
+add_dependencies(shipped Kestrove kestrove-check kestrove-lng installer portable_zip)
+
 # Kestrove.msi and its scenarios; signing what ships.
 include(cmake/Msi.cmake)
 include(cmake/Signing.cmake)
+add_dependencies(shipped msi)

@@ -5,6 +5,8 @@
 ;
 ; Built by the Windows tree (cmake/Windows.cmake), which passes:
 ;   VERSION    the product version, as kestrove-check --version prints it
+;   VERSION_NUMBERS  the same in four numbers (1.0 is 1.0.0.0)
+;   PUBLISHER  the publisher the programs' version resources name, and COPYRIGHT
 ;   PROGRAM    Kestrove.exe      CHECK  kestrove-check.exe
 ;   LANGUAGES  the folder with the shipped Kestrove_<id>.lng files
 ;   OUTFILE    where Kestrove-setup.exe goes
@@ -23,7 +25,6 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 
 !define PRODUCT "Kestrove"
-!define PUBLISHER "Ostermere"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrove"
 ; The mutex a running Kestrove.exe holds for its single instance (kSingleInstanceName in
 ; app/ToolApp.h).
@@ -44,13 +45,15 @@ RequestExecutionLevel admin
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
-VIProductVersion "${VERSION}.0.0"
+VIProductVersion "${VERSION_NUMBERS}"
 VIAddVersionKey "ProductName" "${PRODUCT}"
 VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
+VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
+VIAddVersionKey "InternalName" "Kestrove-setup"
+VIAddVersionKey "OriginalFilename" "Kestrove-setup.exe"
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_DIRECTORY

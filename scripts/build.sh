@@ -11,6 +11,10 @@ case $tree in
   *) echo "unknown tree: $tree" >&2; exit 2 ;;
 esac
 dir="$root/build/$tree"
+# Every time the build writes into a shipped file is the source's own (the last commit's), so
+# that two builds of one commit give the same bytes.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(bash "$root/scripts/source-date-epoch.sh" "$root")}
+export SOURCE_DATE_EPOCH
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$dir" -G "Unix Makefiles" "${args[@]}" >/dev/null
 fi

@@ -11,10 +11,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-epoch=${SOURCE_DATE_EPOCH:-}
-if [ -z "$epoch" ]; then
-  epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null) || epoch=$(stat -c %Y "$root/CMakeLists.txt")
-fi
+# The one rule every shipped file's time follows.
+epoch=$(bash "$root/scripts/source-date-epoch.sh" "$root")
 if [ "${1:-}" = --epoch ]; then echo "$epoch"; exit 0; fi
 
 [ $# = 5 ] || { echo "usage: make-msi.sh VERSION Kestrove.exe kestrove-check.exe LANG_FOLDER OUT.msi" >&2; exit 2; }

@@ -2,7 +2,8 @@
 # The whole test run: installs what is missing, builds the native, sanitizer, fuzzing and
 # Windows trees, and runs every test: native unit tests (plain and sanitized), a short fuzzing
 # run, the check that lang/ is what tools/lang makes of its sources, Win32 tests and
-# seeded-prefix scenarios under Wine, and the GUI end-to-end scenarios under Wine in Xvfb.
+# seeded-prefix scenarios under Wine, the GUI end-to-end scenarios under Wine in Xvfb, and two
+# builds of HEAD's shipped files that must be byte for byte the same.
 # Exits non-zero when anything fails. The last line adds up what really ran, step by step.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +18,8 @@ summary=()       # one "label count (details)" per counted step
 broken_steps=()  # steps that failed without a count of their own (builds, set-up)
 junit=$(mktemp --suffix=.xml)
 fuzz_report=$(mktemp)
-trap 'rm -f "$junit" "$fuzz_report"' EXIT
+reproducible_report=$(mktemp)
+trap 'rm -f "$junit" "$fuzz_report" "$reproducible_report"' EXIT
 
 # count LABEL PASSED FAILED [DETAILS]: adds one step's measured counts to the totals.
 count() {
@@ -114,6 +116,20 @@ run env KESTROVE_WINEARCH=win64 bash scripts/wine-template.sh
 # sees it.
 unset DISPLAY
 run_ctest win32 --test-dir build/win32 --output-on-failure -j2
+
+# The shipped files of HEAD built twice, in two clones under different time zones, locales and
+# umasks, and compared byte by byte (exit 1: a file differs; 2: a build failed).
+echo "== bash scripts/check-reproducible.sh"
+reproducible_started=$(date +%s)
+bash scripts/check-reproducible.sh | tee "$reproducible_report"
+reproducible_status=${PIPESTATUS[0]}
+reproducible_ran="$(sed -n 's/^check-reproducible: \([0-9]*\) files identical.*/\1 files identical/p' \
+  "$reproducible_report"), $(($(date +%s) - reproducible_started)) s"
+case $reproducible_status in
+  0) count reproducible 1 0 "$reproducible_ran" ;;
+  1) count reproducible 0 1 ;;
+  *) status=1; broken_steps+=("bash scripts/check-reproducible.sh (a build failed)") ;;
+esac
 
 [ $status = 0 ] || echo "== FAILURES above"
 line=$(printf '%s, ' "${summary[@]}")

@@ -313,15 +313,29 @@ TEST_F(ProgramResources, HeaderIsA323By102TrueColourBitmap) {
     EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
 }
 
-TEST_F(ProgramResources, ManifestAsksForCommonControls6AndNoExecutionLevel) {
+// asInvoker and never more: the program starts an elevated copy of itself when it needs one,
+// and a manifest asking for administrator would prompt even for the check that needs none.
+TEST_F(ProgramResources, ManifestAsksForCommonControls6AsInvokerOnTheSupportedSystems) {
     DWORD size = 0;
     const BYTE* manifest = Resource(MAKEINTRESOURCEA(24), IDR_MANIFEST, &size);
     ASSERT_NE(manifest, nullptr);
     const std::string text(reinterpret_cast<const char*>(manifest), size);
     EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
               std::string::npos);
-    EXPECT_EQ(text.find("requestedExecutionLevel"), std::string::npos);
-    EXPECT_EQ(text.find("trustInfo"), std::string::npos);
+    EXPECT_NE(text.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+              std::string::npos);
+    EXPECT_EQ(text.find("requireAdministrator"), std::string::npos);
+    EXPECT_EQ(text.find("highestAvailable"), std::string::npos);
+    for (const char* system : {"{e2011457-1546-43c5-a5fe-008deee3d3f0}",  // Vista
+                               "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
+                               "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
+                               "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+                               "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {  // 10 and 11
+        EXPECT_NE(text.find(std::string("<supportedOS Id=\"") + system + "\"/>"),
+                  std::string::npos)
+            << system;
+    }
+    EXPECT_EQ(text.find('@'), std::string::npos) << "a placeholder left unfilled";
 }
 
 }  // namespace

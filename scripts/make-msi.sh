@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Makes Kestrove.msi (installer/Kestrove.wxs) with wixl, the same bytes from the same inputs:
 #   make-msi.sh VERSION Kestrove.exe kestrove-check.exe LANG_FOLDER OUT.msi
-# The files are staged under their shipped names with one time, SOURCE_DATE_EPOCH (when set,
-# else the last commit's time; in a tree without .git, that of CMakeLists.txt, which an
-# exported tree gives the commit's time), since the cabinet keeps each file's time. The product
+# The files are staged under their shipped names with one time, the source's
+# (scripts/source-date-epoch.sh), since the cabinet keeps each file's time. The product
 # code is a name-based UUID of the version under the upgrade code, and the summary
 # information's times and package code, which wixl takes from the clock and at random, are
 # rewritten afterwards: the package code from what the package holds.

@@ -226,7 +226,8 @@ add_test(NAME check_command.imports_only_system_dlls
 add_test(NAME check_command.scenarios
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
                  ${CMAKE_SOURCE_DIR}/tests/win32/check-command-scenario.sh
-                 $<TARGET_FILE:kestrove-check> $<TARGET_FILE:certd_tarn> ${CMAKE_SOURCE_DIR}/lang)
+                 $<TARGET_FILE:kestrove-check> $<TARGET_FILE:certd_tarn> ${CMAKE_SOURCE_DIR}/lang
+                 $<TARGET_FILE:p11sim>)
 
 # kestrove-lng.exe, the translators' checker, decoding with the system's own tables; run over
 # the shipped files and the broken ones by the same script as the Linux build.
@@ -306,7 +307,8 @@ endforeach()
 add_test(NAME win64.check_command.scenarios
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script
                  ${CMAKE_SOURCE_DIR}/tests/win32/check-command-scenario.sh
-                 $<TARGET_FILE:kestrove-check> $<TARGET_FILE:certd_tarn> ${CMAKE_SOURCE_DIR}/lang)
+                 $<TARGET_FILE:kestrove-check> $<TARGET_FILE:certd_tarn> ${CMAKE_SOURCE_DIR}/lang
+                 $<TARGET_FILE:p11sim>)
 set_tests_properties(win64.check_command.scenarios PROPERTIES ENVIRONMENT ${KESTROVE_WIN64})
 add_test(NAME win64.installer.silent_install_and_uninstall
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --script

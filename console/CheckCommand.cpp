@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "app/ToolApp.h"
+#include "console/TokenCheck.h"
+#include "console/TokenReport.h"
 #include "runtime/CheckStatus.h"
 #include "runtime/RepairRuntime.h"
 
@@ -17,7 +19,7 @@ namespace {
 constexpr char kName[] = "kestrove-check";
 
 constexpr char kHelp[] =
-    "usage: kestrove-check [--json] [--repair]\r\n"
+    "usage: kestrove-check [--json] [--repair] [--token]\r\n"
     "       kestrove-check --help | --version\r\n"
     "\r\n"
     "Checks the USBKey runtime as Kestrove does and prints the same report, in the\r\n"
@@ -25,6 +27,9 @@ constexpr char kHelp[] =
     "\r\n"
     "  --json     print one JSON object, in English, instead of the report\r\n"
     "  --repair   after the check, repair what it found (needs administrator rights)\r\n"
+    "  --token    then read the connected tokens and their certificates too (no PIN\r\n"
+    "             and no administrator rights needed); the exit status stays the\r\n"
+    "             runtime's\r\n"
     "  --help     print this help\r\n"
     "  --version  print the version\r\n"
     "\r\n"
@@ -53,6 +58,7 @@ class ConsoleLog final : public runtime::LogView {
         if (console == nullptr || text.empty()) return;
         console->Out(text);
         wrote = true;
+        endedLine = text.back() == '\n';
     }
     // What is printed cannot be taken back: the repair's report starts after a blank line
     // instead of in an emptied pane.
@@ -61,9 +67,17 @@ class ConsoleLog final : public runtime::LogView {
     }
     void SetProgress(int) override {}
 
+    // Ends what was printed with a blank line, so that the next section stands apart; a report
+    // that ended in the middle of its line ("Check status failed!") ends it first.
+    void EndSection() {
+        if (console == nullptr || !wrote) return;
+        console->Out(endedLine ? "\r\n" : "\r\n\r\n");
+    }
+
   private:
     Console* console;
     bool wrote = false;
+    bool endedLine = false;
 };
 
 }  // namespace
@@ -76,6 +90,8 @@ ParsedArguments ParseCheckArguments(const std::vector<std::string>& arguments) {
             o.json = true;
         } else if (argument == "--repair") {
             o.repair = true;
+        } else if (argument == "--token") {
+            o.token = true;
         } else if (argument == "--help" || argument == "-h" || argument == "/?") {
             o.help = true;
         } else if (argument == "--version") {
@@ -90,8 +106,8 @@ ParsedArguments ParseCheckArguments(const std::vector<std::string>& arguments) {
 }
 
 int RunCheckCommand(const std::vector<std::string>& arguments, platform::Session& session,
-                    const runtime::RuntimeMachine& machine, i18n::StringCatalog& catalog,
-                    Console& console) {
+                    const runtime::RuntimeMachine& machine, const TokenAccess& token,
+                    i18n::StringCatalog& catalog, Console& console) {
     const ParsedArguments parsed = ParseCheckArguments(arguments);
     if (!parsed.error.empty()) {
         console.Error(parsed.error);
@@ -133,10 +149,25 @@ int RunCheckCommand(const std::vector<std::string>& arguments, platform::Session
             status = leftWrong ? kExitNeedsRepair : kExitHealthy;
         }
     }
+    // The token is read after any repair, and says nothing about the runtime's health: what
+    // it finds never changes the status.
+    std::optional<TokenCheck> tokenCheck;
+    if (options.token) {
+        tokenCheck = CheckToken(token.libraries, machine.files, token.decoder, token.now);
+    }
     if (options.json) {
-        console.Out(CheckJson(checked, repair, [&console](std::string_view ansi) {
+        console.OutJson(CheckJson(checked, repair, tokenCheck, [&console](std::string_view ansi) {
             return console.Utf8FromAnsi(ansi);
         }));
+    } else if (tokenCheck) {
+        log.EndSection();
+        for (const ReportPiece& piece : TokenReport(*tokenCheck, catalog)) {
+            if (piece.encoding == TextEncoding::Utf8) {
+                console.OutUtf8(piece.text);
+            } else {
+                console.Out(piece.text);
+            }
+        }
     }
     return status;
 }

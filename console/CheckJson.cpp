@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/Path.h"
+#include "console/TokenJson.h"
 
 namespace kestrove::console {
 
@@ -130,7 +131,8 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string CheckJson(const runtime::RuntimeState& state,
-                      const std::optional<runtime::RepairOutcome>& repair, const ToUtf8& toUtf8) {
+                      const std::optional<runtime::RepairOutcome>& repair,
+                      const std::optional<TokenCheck>& token, const ToUtf8& toUtf8) {
     const bool completed = state.findings.completed;
     const char* verdict = !completed                    ? "check-failed"
                           : state.Flags().NeedsRepair() ? "needs-repair"
@@ -160,6 +162,7 @@ std::string CheckJson(const runtime::RuntimeState& state,
                                 "\", \"daemon\": \"" + StepName(repair->daemon) +
                                 "\", \"daemonStart\": \"" + StartName(repair->daemonStart) + "\"}"
                           : std::string("null")));
+    if (token) fields.push_back("\"token\": " + TokenJson(*token));
     std::string object = "{";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         object += (i == 0 ? "\r\n  " : ",\r\n  ") + fields[i];

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/TokenCheck.h"
 #include "runtime/RepairRuntime.h"
 #include "runtime/RuntimeState.h"
 
@@ -19,10 +20,11 @@ inline constexpr int kJsonFormat = 1;
 // UTF-8, which JSON requires.
 using ToUtf8 = std::function<std::string(std::string_view ansi)>;
 
-// The object for the last check in `state`, and for the repair when one ran. Lines end in
-// CR LF, the last one too.
+// The object for the last check in `state`, for the repair when one ran, and for the token
+// when it was read (console/TokenJson.h). Lines end in CR LF, the last one too.
 std::string CheckJson(const runtime::RuntimeState& state,
-                      const std::optional<runtime::RepairOutcome>& repair, const ToUtf8& toUtf8);
+                      const std::optional<runtime::RepairOutcome>& repair,
+                      const std::optional<TokenCheck>& token, const ToUtf8& toUtf8);
 
 // `text` as a JSON string literal, quotes included. `text` must be UTF-8 already.
 std::string JsonString(std::string_view text);

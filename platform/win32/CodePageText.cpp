@@ -48,4 +48,20 @@ std::optional<std::string> Utf8FromWide(std::wstring_view wide) {
     return text;
 }
 
+std::string AnsiFromWide(std::wstring_view wide) {
+    if (wide.empty() || wide.size() > kLargest) return std::string();
+    const int size = static_cast<int>(wide.size());
+    // No best fit: a look-alike letter would pass for the name it is not.
+    constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
+    const int length =
+        WideCharToMultiByte(CP_ACP, kFlags, wide.data(), size, nullptr, 0, "?", nullptr);
+    if (length <= 0) return std::string();
+    std::string text(static_cast<std::size_t>(length), '\0');
+    if (WideCharToMultiByte(CP_ACP, kFlags, wide.data(), size, text.data(), length, "?", nullptr) !=
+        length) {
+        return std::string();
+    }
+    return text;
+}
+
 }  // namespace kestrove::platform

@@ -16,5 +16,8 @@ std::optional<std::string> Utf8FromWide(std::wstring_view wide);
 // ANSI code page to UTF-16, as the system reads ANSI text. Empty for an empty text, and for
 // one too large to convert (beyond 16 MB: nothing the program prints is that large).
 std::wstring WideFromAnsi(std::string_view ansi);
+// UTF-16 to the ANSI code page, as the system writes ANSI text: a character the code page
+// cannot hold becomes '?'. Empty for an empty text, and for one too large to convert.
+std::string AnsiFromWide(std::wstring_view wide);
 
 }  // namespace kestrove::platform

@@ -1,14 +1,21 @@
 // kestrove-check on the fakes: the arguments it takes and refuses, the report it prints
 // (the log pane's text, byte for byte), its exit status for each kind of machine, the repair
-// and its refusal without administrator rights, and the JSON report.
+// and its refusal without administrator rights, the JSON report, and --token on the fake
+// module: each way its binding ends, in both reports, never changing the status.
 
 #include "console/CheckCommand.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/CheckStatus.h"
 #include "tests/fakes/FakeSession.h"
+#include "tests/fakes/FakeToken.h"
+#include "tests/native/RecordingConsole.h"
 #include "tests/native/RuntimeFixture.h"
+#include "tests/native/TokenFixture.h"
+#include "token/posix/GnuTlsCertificateDecoder.h"
 
 namespace kestrove::console {
 namespace {
@@ -16,30 +23,10 @@ namespace {
 using kestrove::testing::kDaemon;
 using kestrove::testing::kSystem;
 using kestrove::testing::Machine;
+using kestrove::testing::RecordingConsole;
 using kestrove::testing::RecordingLog;
 using runtime::kCspKey;
 using runtime::kSignatureValue;
-
-struct RecordingConsole : Console {
-    std::string out;
-    std::vector<std::string> errors;
-    void Out(std::string_view bytes) override { out += bytes; }
-    void Error(std::string_view line) override { errors.emplace_back(line); }
-    // Latin-1 to UTF-8: enough to see that every path goes through the conversion.
-    std::string Utf8FromAnsi(std::string_view ansi) override {
-        std::string utf8;
-        for (const char c : ansi) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x80) {
-                utf8 += c;
-            } else {
-                utf8 += static_cast<char>(0xC0 | (byte >> 6));
-                utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-            }
-        }
-        return utf8;
-    }
-};
 
 const std::string kFaultyReport =
     "Check files: successfully!\r\n\r\nCheck CSP: failed!\r\n\r\n"
@@ -61,10 +48,15 @@ void BreakSignatureAndStopDaemon(Machine& m) {
 
 class CheckCommand : public ::testing::Test {
   protected:
-    void SetUp() override { session.executablePath = "C:\\nowhere\\kestrove-check.exe"; }
+    void SetUp() override {
+        session.executablePath = "C:\\nowhere\\kestrove-check.exe";
+        module.log = &log;
+        libraries.present = {kestrove::testing::kModulePath};
+    }
     int Run(std::vector<std::string> arguments) {
         i18n::StringCatalog catalog(session);
-        return RunCheckCommand(arguments, session, machine.View(), catalog, console);
+        const TokenAccess access{libraries, decoder, token::UtcTime{}};
+        return RunCheckCommand(arguments, session, machine.View(), access, catalog, console);
     }
     // What the main dialog's log pane shows after a check of the same machine.
     std::string PaneReport() {
@@ -76,12 +68,23 @@ class CheckCommand : public ::testing::Test {
     fakes::FakeSession session;
     Machine machine = Machine::Healthy();
     RecordingConsole console;
+    // The module, bound only with --token: every call into the loader and the module.
+    std::vector<std::string> log;
+    fakes::FakeToken module;
+    fakes::FakeLibraries libraries{log};
+    token::GnuTlsCertificateDecoder decoder;
 };
 
 TEST_F(CheckCommand, WrongArgumentsGetOneLineAnd64) {
     const std::vector<std::vector<std::string>> kWrong = {
-        {"--bogus"},      {"json"},    {""}, {"--JSON"}, {"--json", "--repiar"},
-        {"--help", "-x"}, {"--json="},
+        {"--bogus"},
+        {"json"},
+        {""},
+        {"--JSON"},
+        {"--json", "--repiar"},
+        {"--help", "-x"},
+        {"--json="},
+        {"--token", "--tokens"},
     };
     for (const auto& arguments : kWrong) {
         SCOPED_TRACE(arguments.back());
@@ -109,7 +112,9 @@ TEST_F(CheckCommand, HelpAndVersionCheckNothing) {
     for (const char* help : {"--help", "-h", "/?"}) {
         console = {};
         EXPECT_EQ(Run({help}), kExitHealthy);
-        EXPECT_TRUE(console.out.starts_with("usage: kestrove-check [--json] [--repair]\r\n"));
+        EXPECT_TRUE(
+            console.out.starts_with("usage: kestrove-check [--json] [--repair] [--token]\r\n"));
+        EXPECT_NE(console.out.find("  --token "), std::string::npos);
         EXPECT_NE(console.out.find("64 a wrong argument.\r\n"), std::string::npos);
     }
     console = {};
@@ -149,6 +154,7 @@ TEST_F(CheckCommand, PrintsThePanesReportAndExitsWithWhatItFound) {
         EXPECT_TRUE(console.errors.empty());
         EXPECT_TRUE(machine.registry.writes.empty());
         EXPECT_TRUE(machine.processes.started.empty());
+        EXPECT_TRUE(log.empty()) << "the module is bound only with --token";
     }
     EXPECT_EQ(console.out, "Check status failed!");
 }
@@ -513,6 +519,121 @@ TEST_F(CheckCommand, JsonStringsAreEscapedAndConverted) {
                   "\"runtimeFolder\": \"C:\\\\Pro\\\"g\\u0001\\tr\xC3\xA9\\\\tarn_corvane\""),
               std::string::npos)
         << console.out;
+}
+
+// --token for each way binding the module or listing its tokens can end, on a healthy runtime,
+// one that needs repair and one the check could not start: the JSON names the outcome, the
+// report gives the message the window would show after the runtime's report and a blank line,
+// the status stays the runtime's, and nothing of the module is left loaded.
+TEST_F(CheckCommand, TokenOutcomesLeaveTheStatusToTheRuntime) {
+    struct TokenCase {
+        const char* name;
+        void (*arrange)(fakes::FakeToken&, fakes::FakeLibraries&);
+        const char* module;
+        const char* slots;
+        const char* message;
+        bool bound;  // the module became ready, so it must be finalised
+    };
+    const TokenCase kTokenCases[] = {
+        {"no module file", [](fakes::FakeToken&, fakes::FakeLibraries& l) { l.present.clear(); },
+         "missing", "null", "Failed to load PKCS#11 library, please check your installation!",
+         false},
+        {"no extension list",
+         [](fakes::FakeToken& t, fakes::FakeLibraries&) { t.exportsAuxList = false; },
+         "no-function-list", "null", "Failed to get function list!", false},
+        {"C_Initialize refused",
+         [](fakes::FakeToken& t, fakes::FakeLibraries&) { t.initializeResult = CKR_DEVICE_ERROR; },
+         "initialize-failed", "null", "Failed to Initialize PKCS#11 library!", false},
+        {"no token", [](fakes::FakeToken& t, fakes::FakeLibraries&) { t.slots.clear(); }, "ok",
+         "\"no-token\"", "Can't Connect to Token. Make Sure You have inserted Token.", true},
+        {"a count no list can be made for",
+         [](fakes::FakeToken& t, fakes::FakeLibraries&) { t.reportedCount = 1u << 20; }, "ok",
+         "\"too-many\"", "Can't allocate enough memory!", true},
+        // The fake module has no C_GetTokenInfo: the token it lists cannot be read.
+        {"a token listed but not readable", [](fakes::FakeToken&, fakes::FakeLibraries&) {}, "ok",
+         "\"listed\"", "Can't Connect to Token. Make Sure You have inserted Token.", true},
+    };
+    const StatusCase kMachines[] = {
+        {"healthy", [](Machine&) {}, kExitHealthy},
+        {"needs repair", [](Machine& m) { m.processes.running.clear(); }, kExitNeedsRepair},
+        {"check cannot start",
+         [](Machine& m) { m.registry.unopenable.insert(runtime::kCurrentVersionKey); },
+         kExitCheckFailed},
+    };
+    for (const StatusCase& m : kMachines) {
+        for (const TokenCase& c : kTokenCases) {
+            SCOPED_TRACE(std::string(m.name) + ", " + c.name);
+            machine = Machine::Healthy();
+            m.arrange(machine);
+            const std::string pane = PaneReport();
+            for (const bool json : {true, false}) {
+                module.exportsAuxList = true;
+                module.initializeResult = CKR_OK;
+                module.slots = {7};
+                module.reportedCount.reset();
+                libraries.present = {kestrove::testing::kModulePath};
+                c.arrange(module, libraries);
+                log.clear();
+                console = {};
+                EXPECT_EQ(Run(json ? std::vector<std::string>{"--token", "--json"}
+                                   : std::vector<std::string>{"--token"}),
+                          m.status);
+                EXPECT_TRUE(console.errors.empty());
+                if (json) {
+                    const std::string member = std::string("\"token\": {\r\n    \"module\": \"") +
+                                               c.module + "\",\r\n    \"slots\": " + c.slots +
+                                               ",\r\n    \"tokens\": []\r\n  }\r\n}\r\n";
+                    EXPECT_TRUE(console.out.ends_with(member)) << console.out;
+                } else {
+                    // "Check status failed!" ends without a line end of its own.
+                    const char* gap = m.status == kExitCheckFailed ? "\r\n\r\n" : "\r\n";
+                    EXPECT_EQ(console.out, pane + gap + c.message + "\r\n");
+                }
+                EXPECT_EQ(libraries.loaded, 0) << "the module is unloaded before the end";
+                const auto finalized = std::find(log.begin(), log.end(), "C_Finalize null");
+                EXPECT_EQ(finalized != log.end(), c.bound);
+                if (c.bound) {
+                    EXPECT_EQ(log.back(), "Unload") << "finalised, then unloaded";
+                }
+            }
+        }
+    }
+}
+
+// Reading the token asks for no rights: a process that is not elevated reads it and gets the
+// runtime's status; with --repair a needed repair is still refused, and the token still read.
+TEST_F(CheckCommand, TokenNeedsNoAdministratorRights) {
+    session.elevation = platform::Elevation::NotElevated;
+    module.slots.clear();
+    EXPECT_EQ(Run({"--token"}), kExitHealthy);
+    EXPECT_EQ(
+        console.out,
+        kHealthyReport + "\r\nCan't Connect to Token. Make Sure You have inserted Token.\r\n");
+    EXPECT_TRUE(console.errors.empty());
+
+    BreakSignatureAndStopDaemon(machine);
+    console = {};
+    EXPECT_EQ(Run({"--repair", "--token", "--json"}), kExitNotAdministrator);
+    ASSERT_EQ(console.errors.size(), 1u);
+    EXPECT_NE(console.errors[0].find("needs administrator rights"), std::string::npos);
+    EXPECT_NE(console.out.find("\"repair\": null,\r\n  \"token\": {\r\n    \"module\": \"ok\""),
+              std::string::npos)
+        << console.out;
+    EXPECT_TRUE(machine.registry.writes.empty());
+    EXPECT_FALSE(session.Called("ShellExecuteRunas"));
+}
+
+// After a repair the token's section follows the repair's report, after a blank line.
+TEST_F(CheckCommand, TokenSectionFollowsTheRepair) {
+    BreakSignatureAndStopDaemon(machine);
+    const std::string pane = PaneReport();
+    module.slots.clear();
+    EXPECT_EQ(Run({"--token", "--repair"}), kExitHealthy);
+    EXPECT_EQ(console.out,
+              pane +
+                  "\r\nRepair CSP, successfully!\r\nRepair Certificates "
+                  "Daemon,successfully!\r\n"
+                  "\r\nCan't Connect to Token. Make Sure You have inserted Token.\r\n");
 }
 
 }  // namespace

@@ -3,16 +3,21 @@
 # seed it: for a healthy runtime and for each fault, its exit status, its report (the log
 # pane's text, byte for byte) and its JSON, read by python3's JSON parser; then the repair,
 # the arguments it refuses, and the report in Simplified Chinese from the shipped language
-# file. Under Wine the process is elevated, so the refusal without administrator rights is
-# tested natively (tests/native/CheckCommandTest.cpp).
+# file; and --token on the token simulator (tools/p11sim) installed where the tool looks for
+# the vendor's module: its JSON for a token holding two certificates (one expired), for no
+# token, for a module missing, unloadable or refusing C_Initialize, the report's token section
+# with a certificate's UTF-8 names in the ANSI code page, and the exit status, which stays the
+# runtime's. Under Wine the process is elevated, so the refusal without administrator rights
+# is tested natively (tests/native/CheckCommandTest.cpp).
 # Every registry value is written in the 32-bit view (reg's /reg:32), the one the runtime and
 # the tool use; on a 64-bit prefix that is HKLM\SOFTWARE\WOW6432Node, the system folder is
 # SysWOW64 and the runtime lives under "Program Files (x86)", and the 64-bit view is read at
 # the end: the repairs must have written nothing there.
-#   check-command-scenario.sh <kestrove-check.exe> <certd_tarn.exe> <lang folder>
+#   check-command-scenario.sh <kestrove-check.exe> <certd_tarn.exe> <lang folder> \
+#                             <the simulator's tarnp11v211.dll>
 # Runs inside a fresh prefix, 32-bit or 64-bit: start it through wine-run.sh --script.
 set -uo pipefail
-check_exe=$1 daemon=$2 lang=$3
+check_exe=$1 daemon=$2 lang=$3 simulator=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -171,6 +176,136 @@ expect_status "a wrong argument" 64
 [ -s "$work/out" ] && fail "a wrong argument still printed a report"
 [ "$(tr -d '\r' <"$work/err" | wc -l)" = 1 ] && grep -q -- '--jsno' "$work/err" ||
   fail "a wrong argument: want one line naming it, got: $(cat "$work/err")"
+
+# --token. The simulator is installed over the runtime's placeholder module; the certificates
+# are the fixtures (tests/fixtures/certs/make.sh says what each holds), read from C:\certs.
+mkdir -p "$WINEPREFIX/drive_c/certs"
+cp "$root"/tests/fixtures/certs/{plain,expired,utf8-names}.der "$WINEPREFIX/drive_c/certs/"
+simulate() {
+  bash "$root/scripts/install-p11sim.sh" --dll "$simulator" "$@" >/dev/null ||
+    fail "installing the simulator: $*"
+}
+initialised=(--state 'label=Nimbo Token' --state so_pin=k3vorne --state user_pin=135790)
+# check_token ARGS...: check, noting the time on either side of it, which the days left are
+# counted from.
+check_token() {
+  before=$(date +%s)
+  check "$@"
+  after=$(date +%s)
+}
+
+# expect_token WHAT PYTHON: the output parses as JSON and the Python statements hold (assert)
+# for it: the object is j, its "token" member t; days(ISO) are the whole days left until that
+# moment as the tool may have counted them while it ran.
+expect_token() {
+  if python3 - "$work/out" "$2" "$before" "$after" >"$work/token-error" 2>&1 <<'PY'; then
+import datetime, json, sys
+j = json.load(open(sys.argv[1], encoding="utf-8"))
+t = j["token"]
+before, after = int(sys.argv[3]), int(sys.argv[4])
+def days(iso):
+    end = datetime.datetime.fromisoformat(iso.replace("Z", "+00:00")).timestamp()
+    return {int((end - after) // 86400), int((end - before) // 86400)}
+exec(sys.argv[2])
+PY
+    ok "$1"
+  else
+    fail "$1: $(tail -n 3 "$work/token-error")"; cat "$work/out"
+  fi
+}
+
+# (a) A token holding two certificates, one of them expired, and its PIN one try from locking.
+seed --healthy
+simulate "${initialised[@]}" --state user_pin_tries_left=1 "$WINEPREFIX" token_serial=0A1B2C3D \
+  'certificate=Signing "Alice" \ ü|C:\certs\plain.der' 'certificate=Old|C:\certs\expired.der'
+check_token --json --token
+expect_status "token: exit status" 0
+expect_token "token: the JSON holds what the token holds" '
+assert j["verdict"] == "healthy" and list(j)[-1] == "token", list(j)
+assert t["module"] == "ok" and t["slots"] == "listed", t
+assert len(t["tokens"]) == 1, t["tokens"]
+token = dict(t["tokens"][0])
+certificates = token.pop("certificates")
+assert token == {"slot": 1, "label": "Nimbo Token", "manufacturer": "Kestrove developers",
+                 "model": "p11sim", "serial": "0A1B2C3D", "pin": "final-try",
+                 "certificatesRead": True}, token
+assert len(certificates) == 2, certificates
+ca = "Kestrove Test CA"
+for got, want, end in zip(certificates, [
+        {"label": "Signing \"Alice\" \\ \u00fc", "decoded": True, "subject": "Alice Example",
+         "issuer": ca, "serial": "1001", "notBefore": "2024-03-01", "notAfter": "2034-03-01",
+         "expired": False},
+        {"label": "Old", "decoded": True, "subject": "Expired", "issuer": ca, "serial": "7F",
+         "notBefore": "2019-01-01", "notAfter": "2021-06-30", "expired": True}],
+        ["2034-03-01T07:59:59Z", "2021-06-30T12:34:56Z"]):
+    got = dict(got)
+    assert got.pop("daysLeft") in days(end), (got, days(end))
+    assert got == want, (got, want)
+assert certificates[1]["daysLeft"] < 0
+'
+
+# (b) No token in the one slot: the module binds and lists none.
+simulate "${initialised[@]}" "$WINEPREFIX" slots=1 tokens=
+check_token --json --token
+expect_status "no token: exit status" 0
+expect_token "no token: the module is ok, no tokens" \
+  'assert t == {"module": "ok", "slots": "no-token", "tokens": []}, t'
+
+# (c) A module that cannot be bound: none, one that is not a library (the runtime check still
+# finds the file, so the runtime stays healthy), one whose C_Initialize refuses.
+module_file="$system_files/tarnp11v211.dll"
+simulate "${initialised[@]}" "$WINEPREFIX" initialize_result=0x6
+check_token --json --token
+expect_status "C_Initialize refused: exit status" 0
+expect_token "C_Initialize refused: the JSON says so" \
+  'assert t == {"module": "initialize-failed", "slots": None, "tokens": []}, t'
+printf '; not a library\r\n' >"$module_file"
+check_token --json --token
+expect_status "module not a library: exit status, the runtime's" 0
+expect_token "module not a library: missing" \
+  'assert t == {"module": "missing", "slots": None, "tokens": []}, t'
+rm -f "$module_file"
+check_token --json --token
+expect_status "no module: exit status, the runtime's (a file is missing)" 1
+expect_token "no module: missing, and the check misses the file" '
+assert t == {"module": "missing", "slots": None, "tokens": []}, t
+assert [f["name"] for f in j["files"] if not f["found"]] == ["tarnp11v211.dll"], j["files"]'
+check_token --token
+report 1 0 0 >"$work/want"
+printf '\r\nFailed to load PKCS#11 library, please check your installation!\r\n' >>"$work/want"
+expect_output "no module: the report, then 10001" "$work/want"
+
+# The report's token section, once: the catalogue's English and, redirected, the UTF-8 names
+# of a certificate in the ANSI code page, '?' for what it cannot hold.
+simulate "${initialised[@]}" "$WINEPREFIX" 'certificate=Alice|C:\certs\plain.der' \
+  'certificate=Old|C:\certs\expired.der' 'certificate=Zoe|C:\certs\utf8-names.der'
+acp=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null \
+  2>/dev/null | tr -d '\r' | sed -n 's/^ *ACP *REG_SZ *//p')
+check_token --token
+expect_status "token report: exit status" 0
+report 0 0 0 >"$work/want"
+if python3 - "$work/out" "$work/want" "$acp" "$before" "$after" <<'PY'; then
+import datetime, sys
+out = open(sys.argv[1], "rb").read()
+runtime, acp, before, after = open(sys.argv[2], "rb").read(), sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+end = datetime.datetime(2034, 3, 1, 7, 59, 59, tzinfo=datetime.timezone.utc).timestamp()
+def section(days):
+    ca = b"; Issued by: Kestrove Test CA; Valid to: "
+    left = b"2034-03-01; Days left: %d\r\n" % days
+    return (b"Label: Nimbo Token\r\nManufacturer: Kestrove developers\r\nModel: p11sim\r\n"
+            b"Serial number: SIM1\r\nPIN: OK\r\nCertificates: 3\r\n"
+            b"  Issued to: Alice Example" + ca + left +
+            b"  Issued to: Expired" + ca + b"2021-06-30; Expired\r\n"
+            b"  Issued to: " + "Zoë Ångström 王小明".encode("cp" + acp, "replace") + ca + left)
+wants = [runtime + b"\r\n" + section(int((end - t) // 86400)) for t in (before, after)]
+if out not in wants:
+    print(wants[0])
+    sys.exit(1)
+PY
+  ok "token report: the runtime's report, then the token's section (ANSI code page $acp)"
+else
+  fail "token report: output differs"; od -c "$work/out" | tail -20
+fi
 
 # The machine-wide language setting picks the Simplified Chinese file: the report comes in
 # its GBK bytes, exactly as the log pane would hold them; the JSON stays English.

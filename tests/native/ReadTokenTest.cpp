@@ -118,9 +118,13 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const DecodeResult kUnreadable = DecodeResult::NotACertificate;
 
-fakes::FakeToken::Object Alice() { return Certificate("Alice", Of(kestrove::testing::certs::plain)); }
+fakes::FakeToken::Object Alice() {
+    return Certificate("Alice", Of(kestrove::testing::certs::plain));
+}
 
-std::vector<Entry> Repeated(std::size_t n, const Entry& entry) { return std::vector<Entry>(n, entry); }
+std::vector<Entry> Repeated(std::size_t n, const Entry& entry) {
+    return std::vector<Entry>(n, entry);
+}
 
 const ReadCase kReads[] = {
     {"no_certificates", [](fakes::FakeToken&) {}, CertificateListing::Read, {}},
@@ -220,22 +224,24 @@ const ReadCase kReads[] = {
     // each invalid UTF-8 sequence as U+FFFD, the NULs a module counts at its end left out.
     {"label_with_control_bytes_and_invalid_utf8",
      [](fakes::FakeToken& t) {
-         t.objects = {Certificate("A\tB\r\nC\x7F\xC2\x85" "D\xFF\xC3(\xE7\x8E\x8B",
-                                  Of(kestrove::testing::certs::plain))};
+         t.objects = {
+             Certificate("A\tB\r\nC\x7F\xC2\x85"
+                         "D\xFF\xC3(\xE7\x8E\x8B",
+                         Of(kestrove::testing::certs::plain))};
      },
      CertificateListing::Read,
      {{"A?B??C??D\uFFFD\uFFFD(\u738B"}}},
     {"label_with_nuls_at_its_end",
      [](fakes::FakeToken& t) {
-         t.objects = {Certificate(std::string_view("Alice\0\0", 7),
-                                  Of(kestrove::testing::certs::plain))};
+         t.objects = {
+             Certificate(std::string_view("Alice\0\0", 7), Of(kestrove::testing::certs::plain))};
      },
      CertificateListing::Read,
      {{"Alice"}}},
     {"label_with_a_nul_inside",
      [](fakes::FakeToken& t) {
-         t.objects = {Certificate(std::string_view("Al\0ice", 6),
-                                  Of(kestrove::testing::certs::plain))};
+         t.objects = {
+             Certificate(std::string_view("Al\0ice", 6), Of(kestrove::testing::certs::plain))};
      },
      CertificateListing::Read,
      {{"Al?ice"}}},
@@ -276,8 +282,7 @@ const ReadCase kReads[] = {
          t.findResult = CKR_DEVICE_REMOVED;
          t.findCallsBeforeResult = 1;
      },
-     CertificateListing::SearchFailed,
-     Repeated(16, {"Alice"})},
+     CertificateListing::SearchFailed, Repeated(16, {"Alice"})},
     {"find_objects_init_fails",
      [](fakes::FakeToken& t) {
          t.objects = {Alice()};
@@ -331,9 +336,10 @@ TEST_P(HostileReads, ListWhatCanBeReadAndCloseWhatWasOpened) {
     if (Count("C_FindObjectsInit") == 1 && token.findInitResult == CKR_OK) {
         EXPECT_EQ(Count("C_FindObjectsFinal 31"), 1);
         const Strings after = From("C_FindObjectsFinal");
-        EXPECT_EQ(std::count_if(after.begin(), after.end(),
-                                [](const std::string& s) { return s.rfind("C_FindObjects ", 0) == 0; }),
-                  0);
+        EXPECT_EQ(
+            std::count_if(after.begin(), after.end(),
+                          [](const std::string& s) { return s.rfind("C_FindObjects ", 0) == 0; }),
+            0);
     }
 }
 
@@ -343,9 +349,8 @@ INSTANTIATE_TEST_SUITE_P(Token, HostileReads, ::testing::ValuesIn(kReads),
 // A module without one of the entries the certificates need still has its token described;
 // nothing is opened that could not be closed.
 TEST_F(Reading, EntryMissingFromTheListReadsNoCertificates) {
-    const char* const kEntries[] = {"C_OpenSession",     "C_CloseSession", "C_FindObjectsInit",
-                                    "C_FindObjects",     "C_FindObjectsFinal",
-                                    "C_GetAttributeValue"};
+    const char* const kEntries[] = {"C_OpenSession", "C_CloseSession",     "C_FindObjectsInit",
+                                    "C_FindObjects", "C_FindObjectsFinal", "C_GetAttributeValue"};
     for (const char* entry : kEntries) {
         fakes::FakeToken::Object object = Alice();
         token.objects = {object};

@@ -115,9 +115,13 @@ const testing::CertificateCase& CaseNamed(std::string_view name) {
 // files from the fixtures, decoded as the decoders' table says they must be.
 TEST_F(SimulatorToken, TokenInformationReadsBothTokensAndTheirCertificates) {
     const std::string certs = std::string(KESTROVE_SOURCE_DIR) + "/tests/fixtures/certs/";
-    Configure("slots=2,5\ntoken_manufacturer=Tarn\ntoken_model=T-2\ntoken_serial=0042\n"
-              "certificate=Alice's key|" + certs + "plain.der\n"
-              "certificate=Zo\xC3\xAB|" + certs + "utf8-names.der\n");
+    Configure(
+        "slots=2,5\ntoken_manufacturer=Tarn\ntoken_model=T-2\ntoken_serial=0042\n"
+        "certificate=Alice's key|" +
+        certs +
+        "plain.der\n"
+        "certificate=Zo\xC3\xAB|" +
+        certs + "utf8-names.der\n");
     SetState("label=Anna\nso_pin=k3vorne\nuser_pin=802413\n");
     const UtcTime now = std::chrono::sys_days{std::chrono::year{2026} / 12 / 13};
     TokenModule module(libraries, files);

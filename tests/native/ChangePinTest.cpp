@@ -145,6 +145,12 @@ TEST(PinChangeMessage, OneForEachOutcomeAndTheModulesNumberForAFailure) {
     for (const auto& [result, message] : kCases) {
         EXPECT_EQ(PinChangeMessage(result, English()), message);
     }
+    // Where CK_RV is 64 bits wide a module can return more than eight digits; all are shown.
+    if constexpr (sizeof(CK_RV) > 4) {
+        const PinChangeResult wide{PinChange::Failed, static_cast<CK_RV>(0xFEDCBA9876543210ULL)};
+        EXPECT_EQ(PinChangeMessage(wide, English()),
+                  "The PIN could not be changed (error 0xFEDCBA9876543210).");
+    }
 }
 
 const char kNoToken[] = "Error: Can't Connect to Token. Make Sure You have inserted Token.";

@@ -9,6 +9,8 @@ packages=(
   x11-apps x11-utils imagemagick libp11-kit-dev locales fonts-wqy-microhei
   clang libclang-rt-14-dev libbenchmark-dev libinih-dev python3 zip fonts-dejavu-core
   softhsm2 opensc
+  # openssl makes the certificates the token tests put on SoftHSM2 and the simulator
+  openssl
   # GnuTLS, for the native certificate decoder (token/posix/)
   libgnutls28-dev
   # makensis, for Kestrove-setup.exe

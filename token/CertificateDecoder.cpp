@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "token/Utf8Text.h"
+
 namespace kestrove::token {
 namespace {
 
@@ -47,25 +49,11 @@ std::string_view ShortType(std::string_view type) {
 }
 
 // The value as shown: without the NULs some libraries count at its end (Wine's CryptoAPI does
-// for UTF8String), and with every control character, C0, DEL or C1, as '?', so that a name
-// stays on its line in the dialog and in a log.
+// for UTF8String), and with every control character as '?'.
 std::string Shown(const std::string& value) {
     std::string_view text = value;
     while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            shown += '?';
-        } else if (byte == 0xC2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            shown += '?';  // U+0080 to U+009F
-            ++i;
-        } else {
-            shown += text[i];
-        }
-    }
-    return shown;
+    return ControlsShown(text);
 }
 
 std::string Escaped(const std::string& value) {

@@ -41,14 +41,13 @@ PinChangeResult SetPin(const CK_FUNCTION_LIST& functions, CK_SLOT_ID slot,
         return Outcome(PinChange::Failed, CKR_FUNCTION_NOT_SUPPORTED);
     }
     CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
-    const CK_RV opened = functions.C_OpenSession(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION,
-                                                 nullptr, nullptr, &session);
+    const CK_RV opened = functions.C_OpenSession(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr,
+                                                 nullptr, &session);
     if (opened != CKR_OK) return Outcome(PinChange::Failed, opened);
     // C_SetPIN takes the PINs as bytes it only reads; the header declares them writable.
     const CK_RV result = functions.C_SetPIN(
-        session, reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(current.CStr())),
-        current.Size(), reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(newPin.CStr())),
-        newPin.Size());
+        session, reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(current.CStr())), current.Size(),
+        reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(newPin.CStr())), newPin.Size());
     // The PIN is changed or not by now; a failure to close changes neither.
     functions.C_CloseSession(session);
     switch (result) {
@@ -78,7 +77,8 @@ std::string PinChangeMessage(const PinChangeResult& result, const i18n::StringCa
         case PinChange::Failed:
             break;
     }
-    char number[16] = {};
+    // Room for a 64-bit CK_RV: "0x", sixteen digits and the terminator.
+    char number[24] = {};
     std::snprintf(number, sizeof(number), "0x%08lX", static_cast<unsigned long>(result.result));
     return i18n::SubstituteText(texts.GetString(text::PinChangeFailed), number);
 }

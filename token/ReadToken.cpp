@@ -38,14 +38,13 @@ std::optional<std::vector<unsigned char>> ReadAttribute(const CK_FUNCTION_LIST& 
     return bytes;
 }
 
+// A module may count a C string's terminator in the label's length: NULs at its end are
+// left out; every other byte is made fit for one line.
 std::string LabelText(const std::optional<std::vector<unsigned char>>& bytes) {
     if (!bytes) return {};
-    std::string text = Utf8FromBytes(TextEncoding::Utf8, *bytes);
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return text;
+    std::span<const unsigned char> text(*bytes);
+    while (!text.empty() && text.back() == 0) text = text.first(text.size() - 1);
+    return ControlsShown(Utf8FromBytes(TextEncoding::Utf8, text));
 }
 
 CertificateEntry ReadCertificate(const CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session,
@@ -81,8 +80,12 @@ bool FindCertificates(const CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE sessi
             break;
         }
         if (count == 0) break;
-        // Never more than the room it was given, whatever it says.
-        if (count > kBatch) count = kBatch;
+        // A count beyond the room says nothing of which entries it wrote; handles it never
+        // wrote would be listed as certificates. The search has failed.
+        if (count > kBatch) {
+            searched = false;
+            break;
+        }
         for (CK_ULONG i = 0; i < count && found.size() < kMostCertificates; ++i) {
             found.push_back(batch[i]);
         }

@@ -23,7 +23,8 @@ inline constexpr std::size_t kMostCertificates = 256;
 inline constexpr std::size_t kMostValueBytes = 64 * 1024;
 
 struct CertificateEntry {
-    // CKA_LABEL as valid UTF-8, control characters shown as '?'; empty when it has none.
+    // CKA_LABEL as valid UTF-8, control characters (C0, DEL, C1) shown as '?', NULs at its
+    // end left out; empty when it has none.
     std::string label;
     // Decoded: `fields` holds what the value says. NotACertificate: the value is missing, too
     // large, or not a certificate the decoder reads.
@@ -34,7 +35,8 @@ struct CertificateEntry {
 enum class CertificateListing {
     Read,           // every certificate object, up to kMostCertificates
     SessionFailed,  // no read-only session could be opened (or the module lacks the entries)
-    SearchFailed,   // the search for certificate objects failed
+    SearchFailed,   // the search for certificate objects failed, or said it found more than it
+                    // had room for
 };
 
 struct TokenDescription {

@@ -132,4 +132,22 @@ std::string Utf8FromUtf16(std::u16string_view units) {
     return Utf8FromUnits(units.size(), [&](std::size_t i) { return char32_t{units[i]}; });
 }
 
+std::string ControlsShown(std::string_view utf8) {
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += '?';
+        } else if (byte == 0xC2 && i + 1 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            shown += '?';  // U+0080 to U+009F
+            ++i;
+        } else {
+            shown += utf8[i];
+        }
+    }
+    return shown;
+}
+
 }  // namespace kestrove::token

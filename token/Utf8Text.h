@@ -29,4 +29,9 @@ std::string Utf8FromBytes(TextEncoding encoding, std::span<const unsigned char> 
 // Valid UTF-8 for UTF-16 code units in the machine's order (what Windows hands out).
 std::string Utf8FromUtf16(std::u16string_view units);
 
+// `utf8` (valid UTF-8) with every control character, C0, DEL or C1 (U+0080 to U+009F), as
+// '?', so that a text a token or a certificate chose stays on its line in the dialog and in a
+// log.
+std::string ControlsShown(std::string_view utf8);
+
 }  // namespace kestrove::token

@@ -36,6 +36,53 @@ struct FakeToken {
     std::vector<CK_SLOT_ID> insertedAfterCount;
     CK_RV extResult = 0;
 
+    // C_GetTokenInfo: the same fields for every slot, the serial number "FAKE" and the slot
+    // id; its result per slot (CKR_OK for a slot not named here).
+    std::string tokenLabel = "Nimbo Token";
+    std::string tokenManufacturer = "Fake makers";
+    std::string tokenModel = "fake";
+    CK_FLAGS tokenFlags = CKF_TOKEN_INITIALIZED | CKF_USER_PIN_INITIALIZED | CKF_LOGIN_REQUIRED;
+    std::map<CK_SLOT_ID, CK_RV> tokenInfoResults;
+
+    // Entries C_GetFunctionList leaves null, by name ("C_OpenSession", "C_FindObjects", ...).
+    std::vector<std::string> nullEntries;
+
+    // Sessions: handles from 0x30 on; the count of those opened and not closed.
+    CK_RV openSessionResult = CKR_OK;
+    int openSessions = 0;
+
+    // One attribute of an object as C_GetAttributeValue answers it: its bytes (none: the
+    // object lacks it, CKR_ATTRIBUTE_TYPE_INVALID), or a length of its own for the call that
+    // asks for the size and for the one that hands over the value.
+    struct Attribute {
+        std::optional<std::vector<unsigned char>> bytes;
+        std::optional<CK_ULONG> sizeAnswer;
+        std::optional<CK_ULONG> valueAnswer;
+    };
+    // The certificate objects C_FindObjects finds, handle 0x100 + their index.
+    struct Object {
+        Attribute label;
+        Attribute value;
+    };
+    std::vector<Object> objects;
+    CK_RV findInitResult = CKR_OK;
+    // What C_FindObjects returns once the first `findCallsBeforeResult` calls have answered
+    // CKR_OK.
+    CK_RV findResult = CKR_OK;
+    int findCallsBeforeResult = 0;
+    // Answers every C_FindObjects with a full batch, handles counting on, never ending.
+    bool findNeverEnds = false;
+    // What the first C_FindObjects reports as the count, whatever it wrote; a module may say
+    // anything.
+    std::optional<CK_ULONG> findReportedCount;
+
+    // C_SetPIN's result, and the PINs it received (kept here, never in the log).
+    CK_RV setPinResult = CKR_OK;
+    struct PinPair {
+        std::string current, newPin;
+    };
+    std::vector<PinPair> setPins;
+
     // What ExtInitToken received, copied while the record was valid.
     struct Received {
         CK_SLOT_ID slot = 0;

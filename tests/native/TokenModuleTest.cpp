@@ -19,7 +19,8 @@ const char kInitFailed[] = "Error: Failed to Initialize PKCS#11 library!";
 struct BindCase {
     const char* name;
     void (*arrange)(TokenFixture&);
-    Strings log;  // everything recorded, in order
+    Strings log;        // everything recorded, in order
+    BindResult result;  // what Load says, which Bind shows as the log's last line
 };
 
 void PrintTo(const BindCase& c, std::ostream* os) { *os << c.name; }
@@ -30,32 +31,40 @@ const BindCase kBinds[] = {
     {"ready",
      [](TokenFixture&) {},
      {"Load " + kModulePath, "Find C_GetFunctionList", "C_GetFunctionList",
-      "Find E_GetAuxFunctionList", "E_GetAuxFunctionList", "C_Initialize null"}},
+      "Find E_GetAuxFunctionList", "E_GetAuxFunctionList", "C_Initialize null"},
+     BindResult::Ready},
     {"module_missing",
      [](TokenFixture& f) { f.libraries.present.clear(); },
-     {"Load " + kModulePath, kLoadFailed}},
+     {"Load " + kModulePath, kLoadFailed},
+     BindResult::Missing},
     {"system_directory_unknown_loads_nothing",
      [](TokenFixture& f) { f.files.systemDirectory.reset(); },
-     {kLoadFailed}},
+     {kLoadFailed},
+     BindResult::Missing},
     {"no_function_list_export",
      [](TokenFixture& f) { f.token.exportsFunctionList = false; },
-     {"Load " + kModulePath, "Find C_GetFunctionList", kNoList}},
+     {"Load " + kModulePath, "Find C_GetFunctionList", kNoList},
+     BindResult::NoFunctionList},
     {"no_extension_export",
      [](TokenFixture& f) { f.token.exportsAuxList = false; },
      {"Load " + kModulePath, "Find C_GetFunctionList", "C_GetFunctionList",
-      "Find E_GetAuxFunctionList", kNoList}},
+      "Find E_GetAuxFunctionList", kNoList},
+     BindResult::NoFunctionList},
     {"function_list_left_null",
      [](TokenFixture& f) { f.token.fillsFunctionList = false; },
      {"Load " + kModulePath, "Find C_GetFunctionList", "C_GetFunctionList",
-      "Find E_GetAuxFunctionList", "E_GetAuxFunctionList", kNoList}},
+      "Find E_GetAuxFunctionList", "E_GetAuxFunctionList", kNoList},
+     BindResult::NoFunctionList},
     {"extension_list_left_null",
      [](TokenFixture& f) { f.token.fillsAuxList = false; },
      {"Load " + kModulePath, "Find C_GetFunctionList", "C_GetFunctionList",
-      "Find E_GetAuxFunctionList", "E_GetAuxFunctionList", kNoList}},
+      "Find E_GetAuxFunctionList", "E_GetAuxFunctionList", kNoList},
+     BindResult::NoFunctionList},
     {"already_initialized_counts_as_failure",
      [](TokenFixture& f) { f.token.initializeResult = CKR_CRYPTOKI_ALREADY_INITIALIZED; },
      {"Load " + kModulePath, "Find C_GetFunctionList", "C_GetFunctionList",
-      "Find E_GetAuxFunctionList", "E_GetAuxFunctionList", "C_Initialize null", kInitFailed}},
+      "Find E_GetAuxFunctionList", "E_GetAuxFunctionList", "C_Initialize null", kInitFailed},
+     BindResult::InitializeFailed},
 };
 
 TEST_P(BindOutcomes, ShowsItsFailureOrBecomesReady) {
@@ -65,6 +74,23 @@ TEST_P(BindOutcomes, ShowsItsFailureOrBecomesReady) {
     EXPECT_EQ(log, c.log);
     EXPECT_EQ(ready, c.log.back().rfind("Error", 0) != 0);
     EXPECT_EQ(module.Ready(), ready);
+}
+
+// Load is the same binding without a screen: the same calls, nothing shown, and its result
+// names the failure Bind shows.
+TEST_P(BindOutcomes, LoadSaysHowItEndedAndShowsNothing) {
+    const BindCase& c = GetParam();
+    c.arrange(*this);
+    EXPECT_EQ(module.Load(), c.result);
+    Strings calls = c.log;
+    if (c.result != BindResult::Ready) calls.pop_back();
+    EXPECT_EQ(log, calls);
+    EXPECT_EQ(module.Ready(), c.result == BindResult::Ready);
+    if (c.result == BindResult::Ready) {
+        log.clear();
+        EXPECT_EQ(module.Load(), BindResult::Ready);
+        EXPECT_TRUE(log.empty()) << "a ready binding is reused without a call";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Token, BindOutcomes, ::testing::ValuesIn(kBinds),

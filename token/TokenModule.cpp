@@ -57,24 +57,28 @@ BindResult TokenModule::Load() {
         return BindResult::Missing;
     }
 
+    // A failed binding keeps no pointer into a module that is not ready.
+    const auto failing = [&](BindResult result) {
+        standard = nullptr;
+        extension = nullptr;
+        return result;
+    };
     // The lists' results say nothing we act on; a list left empty (or without the entries we
     // call) is as good as a missing export, and we never call through it.
     const auto getFunctionList =
         reinterpret_cast<GetFunctionListFunction>(library.Find("C_GetFunctionList"));
-    if (getFunctionList == nullptr) return BindResult::NoFunctionList;
+    if (getFunctionList == nullptr) return failing(BindResult::NoFunctionList);
     getFunctionList(&standard);
     const auto getAuxFunctionList =
         reinterpret_cast<GetAuxFunctionListFunction>(library.Find("E_GetAuxFunctionList"));
-    if (getAuxFunctionList == nullptr) return BindResult::NoFunctionList;
+    if (getAuxFunctionList == nullptr) return failing(BindResult::NoFunctionList);
     getAuxFunctionList(&extension);
     if (standard == nullptr || extension == nullptr || standard->C_Initialize == nullptr ||
         standard->C_GetSlotList == nullptr || ExtInitToken() == nullptr) {
-        standard = nullptr;
-        extension = nullptr;
-        return BindResult::NoFunctionList;
+        return failing(BindResult::NoFunctionList);
     }
 
-    if (standard->C_Initialize(nullptr) != CKR_OK) return BindResult::InitializeFailed;
+    if (standard->C_Initialize(nullptr) != CKR_OK) return failing(BindResult::InitializeFailed);
     ready = true;
     return BindResult::Ready;
 }

@@ -549,9 +549,12 @@ TEST_F(CheckCommand, TokenOutcomesLeaveTheStatusToTheRuntime) {
         {"a count no list can be made for",
          [](fakes::FakeToken& t, fakes::FakeLibraries&) { t.reportedCount = 1u << 20; }, "ok",
          "\"too-many\"", "Can't allocate enough memory!", true},
-        // The fake module has no C_GetTokenInfo: the token it lists cannot be read.
-        {"a token listed but not readable", [](fakes::FakeToken&, fakes::FakeLibraries&) {}, "ok",
-         "\"listed\"", "Can't Connect to Token. Make Sure You have inserted Token.", true},
+        // Taken out between the list and the reading: the token it lists cannot be read.
+        {"a token listed but not readable",
+         [](fakes::FakeToken& t, fakes::FakeLibraries&) {
+             t.tokenInfoResults[7] = CKR_TOKEN_NOT_PRESENT;
+         },
+         "ok", "\"listed\"", "Can't Connect to Token. Make Sure You have inserted Token.", true},
     };
     const StatusCase kMachines[] = {
         {"healthy", [](Machine&) {}, kExitHealthy},
@@ -571,6 +574,7 @@ TEST_F(CheckCommand, TokenOutcomesLeaveTheStatusToTheRuntime) {
                 module.initializeResult = CKR_OK;
                 module.slots = {7};
                 module.reportedCount.reset();
+                module.tokenInfoResults.clear();
                 libraries.present = {kestrove::testing::kModulePath};
                 c.arrange(module, libraries);
                 log.clear();

@@ -108,6 +108,8 @@ TEST_F(TokenFixture, FailedBindIsRepeatedFromTheLoadAndDropsWhatItLeft) {
     token.initializeResult = CKR_GENERAL_ERROR;
     EXPECT_FALSE(module.Bind(prompts, kestrove::testing::English()));
     EXPECT_EQ(libraries.loaded, 1) << "the failed attempt's handle is still held";
+    EXPECT_EQ(module.Standard(), nullptr) << "but no pointer into the module it refused";
+    EXPECT_EQ(module.ExtInitToken(), nullptr);
     token.initializeResult = CKR_OK;
     log.clear();
     EXPECT_TRUE(module.Bind(prompts, kestrove::testing::English()));

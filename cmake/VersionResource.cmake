@@ -20,3 +20,11 @@ configure_file(${CMAKE_SOURCE_DIR}/res/Kestrove.manifest.in
                ${KESTROVE_GENERATED_RES}/Kestrove.manifest @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/console/win32/KestroveCheck.manifest.in
                ${KESTROVE_GENERATED_RES}/KestroveCheck.manifest @ONLY)
+
+# The same values for the scripts that make a release outside the build (scripts/sign.sh packs
+# the setup again around the signed programs), so they never parse this file or repeat it.
+file(WRITE ${CMAKE_BINARY_DIR}/release-values.sh
+     "KESTROVE_VERSION='${KESTROVE_VERSION}'\n"
+     "KESTROVE_VERSION_DOTTED='${KESTROVE_VERSION_DOTTED}'\n"
+     "KESTROVE_PUBLISHER='${KESTROVE_PUBLISHER}'\n"
+     "KESTROVE_COPYRIGHT='${KESTROVE_COPYRIGHT}'\n")

@@ -65,8 +65,11 @@ if [ -z "$build" ]; then
   bash "$root/scripts/build.sh" win32 Kestrove kestrove-check kestrove-lng >&2
 fi
 out=${out:-$build/signed}
-version=$(sed -n 's/^set(KESTROVE_VERSION \([^)]*\))$/\1/p' "$root/CMakeLists.txt")
-[ -n "$version" ] || { echo "sign.sh: no KESTROVE_VERSION in CMakeLists.txt" >&2; exit 1; }
+# The version, publisher and copyright the build wrote beside what it built.
+[ -f "$build/release-values.sh" ] ||
+  { echo "sign.sh: $build has no release-values.sh; build it with scripts/build.sh win32" >&2; exit 1; }
+source "$build/release-values.sh"
+version=$KESTROVE_VERSION
 epoch=$(bash "$root/scripts/make-msi.sh" --epoch)
 
 work=$(mktemp -d)
@@ -87,7 +90,9 @@ cp "$root/lang"/Kestrove_*.lng "$work/setup/lang/"
 chmod 644 "$work/setup"/*.exe "$work/setup/lang"/*
 find "$work/setup" -exec touch -d "@$epoch" {} +
 printf '%s\0' "${key[@]}" >"$work/key"
-makensis -V2 -DVERSION="$version" -DPROGRAM="$work/setup/Kestrove.exe" \
+makensis -V2 -DVERSION="$version" -DVERSION_NUMBERS="$KESTROVE_VERSION_DOTTED" \
+  -DPUBLISHER="$KESTROVE_PUBLISHER" -DCOPYRIGHT="$KESTROVE_COPYRIGHT" \
+  -DPROGRAM="$work/setup/Kestrove.exe" \
   -DCHECK="$work/setup/kestrove-check.exe" -DLANGUAGES="$work/setup/lang" \
   -DOUTFILE="$work/Kestrove-setup.exe" \
   -DSIGN_UNINSTALLER="bash \"$root/scripts/sign.sh\" --sign-in-place \"$work/key\"" \

@@ -39,10 +39,12 @@ add_custom_target(portable_zip ALL
 
 # Driving the program from another process of the same prefix, as a person would: finding a
 # process's dialogs, reading texts, clicking, waiting for a window's state, listing and ending
-# processes, and the token simulator installed in the prefix. The development tools below and
+# processes, reading another process's list views, and the token simulator installed in the
+# prefix. The development tools below and
 # the tests share it; it never goes into the program.
 add_library(kestrove_driving STATIC tools/driving/Dialogs.cpp tools/driving/Files.cpp
-            tools/driving/Processes.cpp tools/driving/Simulator.cpp tools/driving/Waiting.cpp)
+            tools/driving/ListViews.cpp tools/driving/Processes.cpp tools/driving/Simulator.cpp
+            tools/driving/Waiting.cpp)
 target_include_directories(kestrove_driving PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(kestrove_driving PUBLIC user32 kernel32)
 
@@ -117,10 +119,11 @@ add_library(menu_probe SHARED tests/e2e/MenuProbe.cpp)
 set_target_properties(menu_probe PROPERTIES PREFIX "")
 target_link_libraries(menu_probe PRIVATE user32)
 # The token scenarios install the simulator (tools/p11sim) into their prefix.
-add_dependencies(gui_driver menu_probe p11sim p11sim_noaux)
+add_dependencies(gui_driver menu_probe p11sim p11sim_noaux p11sim_nolist)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(gui_driver PRIVATE kestrove_win32 kestrove_driving gtest gtest_main shlwapi
-                      user32 kernel32)
+# The token scenarios' certificates are the decoders' fixtures, written into the prefix.
+target_link_libraries(gui_driver PRIVATE kestrove_win32 kestrove_driving certificate_fixtures gtest
+                      gtest_main shlwapi user32 kernel32)
 # Every scenario in the driver is its own ctest test, listed from the driver itself when ctest
 # starts (through Wine, once per rebuild of the driver), so a new scenario cannot be left out.
 # The Chinese-locale scenario only means something under a Chinese locale; it runs below,
@@ -140,7 +143,8 @@ set(KESTROVE_GUI_ENVIRONMENT
     "KESTROVE_DAEMON=$<TARGET_FILE:certd_tarn>"
     "KESTROVE_P11SIM_INSTALL=${CMAKE_SOURCE_DIR}/scripts/install-p11sim.sh"
     "KESTROVE_P11SIM_DLL=$<TARGET_FILE:p11sim>"
-    "KESTROVE_P11SIM_NOAUX_DLL=$<TARGET_FILE:p11sim_noaux>")
+    "KESTROVE_P11SIM_NOAUX_DLL=$<TARGET_FILE:p11sim_noaux>"
+    "KESTROVE_P11SIM_NOLIST_DLL=$<TARGET_FILE:p11sim_nolist>")
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/gui_scenarios.cmake CONTENT "\
 if(DEFINED gui_driver_TESTS AND gui_driver_TESTS STREQUAL \"\")
   add_test(gui_driver_LISTED_NO_SCENARIO gui_driver_LISTED_NO_SCENARIO)

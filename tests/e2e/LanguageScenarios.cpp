@@ -165,6 +165,9 @@ TEST_F(GuiLanguage, ShippedFileFollowsTheChineseLocale) {
               (MainTexts{fileText("102"), fileText("1001"), fileText("1004"), fileText("1005")}));
     const std::string menu = SystemMenuItems(dialog);
     EXPECT_NE(menu.find("16\t" + fileText("100") + "\n"), std::string::npos);
+    EXPECT_NE(menu.find("\n32\t" + fileText("20001") + "\n48\t" + fileText("20002") + "\n"),
+              std::string::npos)
+        << "the token commands";
     // The About dialog takes the same text as its caption, and the file's OK.
     PostMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
     HWND about = WaitForDialogWith(tool.Id(), IDC_ABOUT_NAME, 10000);

@@ -2,8 +2,9 @@
 # The demo: installs what is missing, builds Kestrove.exe and opens its main dialog under
 # Wine, on a demo runtime with the token simulator as its PKCS#11 module, so that Repair and
 # Initialize both work. With a display the window opens there; without one the program runs
-# inside Xvfb, the script goes through the check, the repair, a token initialisation and the
-# About dialog as a person would, and saves a PNG of each step under build/demo/.
+# inside Xvfb, the script goes through the check, the repair, a token initialisation, the
+# About dialog, Token information and Change PIN as a person would, and saves a PNG of each
+# step under build/demo/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -33,10 +34,18 @@ exe='C:\Program Files\Kestrove\Kestrove.exe'
 # the first Wine process may start the prefix's desktop, and that must be on our display.
 # The token simulator goes in after the runtime, in place of its module file, with a blank
 # token and a wipe slow enough to see the wait window (and, headless, to take its picture).
+# The token holds two certificates for Token information to list: one whose name is in
+# Chinese and one that has expired.
 seed_runtime() {
   bash scripts/demo-runtime.sh build/win32/certd_tarn.exe
+  mkdir -p "$WINEPREFIX/drive_c/demo-certificates"
+  cp tests/fixtures/certs/utf8-names.der tests/fixtures/certs/expired.der \
+    "$WINEPREFIX/drive_c/demo-certificates/"
   bash scripts/install-p11sim.sh --dll build/win32/tarnp11v211.dll "$WINEPREFIX" \
-    ext_init_delay_ms=4000 >/dev/null
+    ext_init_delay_ms=4000 token_manufacturer='Tarn Systems' token_model='USBKey K2' \
+    token_serial=20261213A7 \
+    'certificate=Signing|C:\demo-certificates\utf8-names.der' \
+    'certificate=Old login|C:\demo-certificates\expired.der' >/dev/null
 }
 
 if [ -n "${DISPLAY:-}" ]; then
@@ -109,6 +118,24 @@ if driver about >/dev/null; then
   step kestrove-about.png 1006
   driver press 1006 1 >/dev/null
 fi
+# Token information (system menu item 32): the token just initialised and its certificates.
+if driver menu 32 >/dev/null; then
+  sleep 1
+  step kestrove-token-info.png 1018
+  driver press 1018 1 >/dev/null
+fi
+# Change PIN (48): the PIN set above, a new one twice, and the result.
+if driver menu 48 >/dev/null; then
+  sleep 0.5
+  driver type 1016 1016 k3y9Qm >/dev/null
+  driver type 1016 1013 Tq7wNz4 >/dev/null
+  driver type 1016 1014 Tq7wNz4 >/dev/null
+  sleep 0.5
+  step kestrove-change-pin.png 1016
+  driver press 1016 1 >/dev/null
+  sleep 1
+  driver press box 1 >/dev/null
+fi
 
 echo "Kestrove ran under Xvfb; its windows are in $root/build/demo:"
 for file in "${saved[@]}"; do
@@ -120,6 +147,8 @@ for file in "${saved[@]}"; do
     kestrove-wait.png) what="the wait window while the token is wiped" ;;
     kestrove-result.png) what="the result" ;;
     kestrove-about.png) what="the About dialog" ;;
+    kestrove-token-info.png) what="Token information: the token and its certificates" ;;
+    kestrove-change-pin.png) what="Change PIN: the current PIN and a new one, typed twice" ;;
   esac
   echo "  $root/build/demo/$file  ($what)"
 done

@@ -25,10 +25,11 @@ TEST_F(Gui, MainDialogShowsTemplateTextsAndFocusOnExit) {
         << "focus starts on Exit";
     EXPECT_EQ(VisibleDialogs(tool.Id()).size(), 1u);
 
-    // The About item closes the system menu, after a separator.
+    // About, Token information and Change PIN close the system menu, after a separator.
     const std::string menu = SystemMenuItems(dialog);
     ASSERT_FALSE(menu.empty()) << "the menu probe got no answer";
-    const std::string tail = "-\n16\tAbout Ostermere\n";
+    const std::string tail =
+        "-\n16\tAbout Ostermere\n32\tToken information...\n48\tChange PIN...\n";
     EXPECT_EQ(menu.substr(menu.size() - std::min(menu.size(), tail.size())), tail) << menu;
 
     // Half a second in, the check has run on this bare prefix, which has no token runtime:

@@ -70,8 +70,9 @@ TEST_F(MainDialogTest, WithoutLanguageFileShowsTemplateTextsAndAboutItem) {
             char item[64] = {};
             GetMenuStringA(menu, IDM_ABOUTBOX, item, sizeof(item), MF_BYCOMMAND);
             EXPECT_STREQ(item, "About Ostermere");
-            EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
-            EXPECT_EQ(GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR,
+            // After a separator, before the token items (DialogsTest.cpp has the whole order).
+            EXPECT_EQ(GetMenuItemID(menu, count - 3), static_cast<UINT>(IDM_ABOUTBOX));
+            EXPECT_EQ(GetMenuState(menu, count - 4, MF_BYPOSITION) & MF_SEPARATOR,
                       static_cast<UINT>(MF_SEPARATOR));
 
             EXPECT_NE(SendMessageA(w, WM_GETICON, ICON_BIG, 0), 0);
@@ -100,9 +101,9 @@ TEST_F(MainDialogTest, LanguageFileRetextsDialogAndCanDropTheAboutItem) {
             char item[64] = {};
             EXPECT_EQ(GetMenuStringA(menu, IDM_ABOUTBOX, item, sizeof(item), MF_BYCOMMAND), 0)
                 << "an empty text 100 means no About item";
-            EXPECT_EQ(GetMenuState(menu, GetMenuItemCount(menu) - 1, MF_BYPOSITION) & MF_SEPARATOR,
-                      0u)
-                << "and no separator";
+            EXPECT_EQ(GetMenuState(menu, GetMenuItemCount(menu) - 3, MF_BYPOSITION) & MF_SEPARATOR,
+                      static_cast<UINT>(MF_SEPARATOR))
+                << "the token items keep their separator";
         },
         catalog);
     dialog.DoModal();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "app/win32/AboutDialog.h"
 #include "app/win32/MainDialog.h"
@@ -245,6 +246,125 @@ TEST_F(MainPromptsTest, AboutItemOpensTheAboutDialogOwnedByTheMainDialog) {
             EXPECT_EQ(seenOwner, d.Handle());
             EXPECT_FALSE(mainEnabled);
             EXPECT_EQ(caption, L"\u5173\u4e8e Kestrove");
+            EXPECT_TRUE(IsWindowEnabled(d.Handle()));
+        },
+        catalog);
+    main.DoModal();
+}
+
+// The end of the main window's system menu from the system's last item on (Close on Windows,
+// Wine's own About after it): "-" for a separator, else the item's id and text; the system's
+// item is "system".
+std::vector<std::string> OwnMenuItems(HWND main) {
+    HMENU menu = GetSystemMenu(main, FALSE);
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const UINT id = GetMenuItemID(menu, i);
+        char text[128] = {};
+        GetMenuStringA(menu, i, text, sizeof(text), MF_BYPOSITION);
+        if ((GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR) != 0) {
+            items.push_back("-");
+        } else if (id == IDM_ABOUTBOX || id == IDM_TOKEN_INFO || id == IDM_CHANGE_PIN) {
+            items.push_back(std::to_string(id) + " " + text);
+        } else {
+            items.assign({"system"});
+        }
+    }
+    return items;
+}
+
+TEST_F(MainPromptsTest, SystemMenuEndsWithAboutTokenInformationAndChangePin) {
+    const struct {
+        const char* strings;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"", {"system", "-", "16 About Ostermere", "32 Token information...", "48 Change PIN..."}},
+        {"100=About the tool\r\n20001=Token details...\r\n20002=New PIN...\r\n",
+         {"system", "-", "16 About the tool", "32 Token details...", "48 New PIN..."}},
+        // Without About the token items still stand apart from the system's own.
+        {"100=\r\n", {"system", "-", "32 Token information...", "48 Change PIN..."}},
+    };
+    for (const auto& c : cases) {
+        WriteLanguageFile(c.strings);
+        ProbedMain main(
+            [&](Probed<MainDialog>& d) { EXPECT_EQ(OwnMenuItems(d.Handle()), c.items); }, catalog);
+        main.DoModal();
+    }
+}
+
+// Each token item runs its request, which binds the module first; this prefix has none, so
+// each ends in the binding's message, owned by the main dialog. The system adds its own bits
+// to the low four of a menu command.
+TEST_F(MainPromptsTest, TokenItemsRunTheirRequests) {
+    for (const WPARAM command : {IDM_TOKEN_INFO | 2, IDM_CHANGE_PIN | 1}) {
+        ProbedMain main(
+            [&](Probed<MainDialog>& d) {
+                testing::BoxAnswer box;
+                SendMessageA(d.Handle(), WM_SYSCOMMAND, command, 0);
+                const driving::MessageBoxView& seen = box.Seen();
+                EXPECT_EQ(seen.owner, d.Handle()) << command;
+                EXPECT_EQ(seen.text,
+                          "Failed to load PKCS#11 library, please check your installation!")
+                    << command;
+            },
+            catalog);
+        main.DoModal();
+    }
+}
+
+TEST_F(MainPromptsTest, ChangePinAndTokenInformationAreOwnedByTheMainDialogWhichWaits) {
+    ProbedMain main(
+        [&](Probed<MainDialog>& d) {
+            const DWORD pid = GetCurrentProcessId();
+            HWND seenOwner = nullptr;
+            bool mainEnabled = true;
+            std::string caption;
+            const auto look = [&](HWND w) {
+                seenOwner = GetWindow(w, GW_OWNER);
+                mainEnabled = IsWindowEnabled(d.Handle()) != FALSE;
+                caption = Text(w);
+            };
+            {
+                testing::OtherThread person(
+                    [&] { return driving::WaitForDialogWith(pid, IDC_CURRENT_PIN, 5000); },
+                    [&](HWND w) {
+                        look(w);
+                        SetWindowTextA(GetDlgItem(w, IDC_CURRENT_PIN), "old-pin");
+                        SetWindowTextA(GetDlgItem(w, IDC_NEW_PIN), "k3y9Qm");
+                        SetWindowTextA(GetDlgItem(w, IDC_CONFIRM_PIN), "k3y9Qm");
+                    },
+                    [](HWND w) { driving::Press(w, IDOK); });
+                common::Secret current, pin;
+                EXPECT_TRUE(d.AskPinChange("Given caption", current, pin));
+                EXPECT_EQ(current.Text(), "old-pin");
+                EXPECT_EQ(pin.Text(), "k3y9Qm");
+                person.Join();
+                EXPECT_EQ(caption, "Given caption");
+                EXPECT_EQ(seenOwner, d.Handle());
+                EXPECT_FALSE(mainEnabled);
+            }
+            {
+                testing::OtherThread person(
+                    [&] { return driving::WaitForDialogWith(pid, IDC_CURRENT_PIN, 5000); },
+                    [](HWND w) { SetWindowTextA(GetDlgItem(w, IDC_CURRENT_PIN), "old-pin"); },
+                    [](HWND w) { driving::Press(w, IDCANCEL); });
+                common::Secret current, pin;
+                EXPECT_FALSE(d.AskPinChange("Given caption", current, pin));
+                EXPECT_TRUE(current.Empty());
+                EXPECT_TRUE(pin.Empty());
+            }
+            {
+                testing::OtherThread person(
+                    [&] { return driving::WaitForDialogWith(pid, IDC_CERTIFICATES, 5000); }, look,
+                    [](HWND w) { driving::Press(w, IDOK); });
+                token::TokenDescription token;
+                token.label = "Shown";
+                d.ShowTokenInformation({token}, token::UtcTime{});
+                ASSERT_NE(person.Join(), nullptr) << "no token information";
+                EXPECT_EQ(caption, "Token information");
+                EXPECT_EQ(seenOwner, d.Handle());
+                EXPECT_FALSE(mainEnabled);
+            }
             EXPECT_TRUE(IsWindowEnabled(d.Handle()));
         },
         catalog);

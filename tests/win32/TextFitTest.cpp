@@ -1,15 +1,18 @@
 // Every text of every window shown whole, in the language of the process's locale: the
 // confirmation over a table of warnings (the shipped one, hostile lengths), and every static
-// and button text of the PIN, About, wait and main windows. Measured here with DrawText, with
-// each control's own font, the way the controls draw.
+// and button text of the PIN, About, wait, main, Change PIN and token information windows. Measured
+// here with DrawText, with each control's own font, the way the controls draw.
 //
 // Runs once per shipped language, each under its locale (see cmake/Windows.cmake): the
 // catalogue loads the shipped file of the process's ANSI code page from KESTROVE_LANG.
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,7 +26,9 @@
 #include "res/resource.h"
 #include "tests/win32/CatalogFolder.h"
 #include "tests/win32/Probe.h"
+#include "token/win32/ChangePinDialog.h"
 #include "token/win32/PinDialog.h"
+#include "token/win32/TokenInformationDialog.h"
 #include "token/win32/WaitDialog.h"
 
 namespace kestrove::app {
@@ -327,6 +332,38 @@ TEST_F(TextFit, ThePinAboutWaitAndMainWindowsShowEveryTextWhole) {
         },
         TestMachine().View(), catalog, testing::TestDecoder(), 0);
     main.DoModal();
+}
+
+TEST_F(TextFit, TheChangePinAndTokenInformationWindowsShowEveryTextWhole) {
+    UseLanguage();
+    Probed<token::ChangePinDialog> change(
+        [&](Probed<token::ChangePinDialog>& d) {
+            ExpectEveryTextWhole(d.Handle(), "Change PIN");
+            ExpectTemplateSize(d.Handle(), 208, 106, "Change PIN");
+            std::printf("[ size ] Change PIN, code page %u: %ld x %ld\n", GetACP(),
+                        SizeOf(d.Handle()).cx, SizeOf(d.Handle()).cy);
+        },
+        owner, catalog);
+    change.DoModal();
+
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    ASSERT_TRUE(InitCommonControlsEx(&controls));
+    token::TokenDescription token;
+    token.label = "Token";
+    token.certificates.resize(2);
+    token.certificates[0].decoded = token::DecodeResult::Decoded;
+    token.certificates[0].fields.subject = "Someone";
+    token.certificates[0].fields.issuer = "Some CA";
+    const std::vector<token::TokenDescription> tokens{token, token};
+    Probed<token::TokenInformationDialog> information(
+        [&](Probed<token::TokenInformationDialog>& d) {
+            ExpectEveryTextWhole(d.Handle(), "token information");
+            ExpectTemplateSize(d.Handle(), 300, 190, "token information");
+            std::printf("[ size ] token information, code page %u: %ld x %ld\n", GetACP(),
+                        SizeOf(d.Handle()).cx, SizeOf(d.Handle()).cy);
+        },
+        owner, catalog, tokens, token::UtcTime{std::chrono::seconds{1'800'000'000}});
+    information.DoModal();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 //   demo_driver.exe press <control>|box <button>     press a button of that dialog
 //   demo_driver.exe type <control> <edit> <text>     type text into an edit of that dialog
 //   demo_driver.exe about                            pick About in the main window's menu
+//   demo_driver.exe menu <command>                   pick that item of the main window's menu
 //
 // Each waits up to 10 s for its dialog; exit code 1 when it did not appear.
 
@@ -62,7 +63,8 @@ BOOL CALLBACK FindEnabled(HWND window, LPARAM context) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: demo_driver.exe click <control> | window <control>|box [<without>] | "
-                 "press <control>|box <button> | type <control> <edit> <text> | about\n");
+                 "press <control>|box <button> | type <control> <edit> <text> | about | "
+                 "menu <command>\n");
     return 2;
 }
 
@@ -107,10 +109,12 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (command == "about" && argc == 2) {
+    if ((command == "about" && argc == 2) || (command == "menu" && argc == 3)) {
         HWND main = FindDialog(std::to_string(IDC_INITIALIZE).c_str());
         if (main == nullptr) return 1;
-        PostMessageA(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        const WPARAM item = command == "about" ? IDM_ABOUTBOX : std::atoi(argv[2]);
+        // Posted: the item's handler runs a modal dialog.
+        PostMessageA(main, WM_SYSCOMMAND, item, 0);
         return 0;
     }
     return Usage();

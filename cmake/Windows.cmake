@@ -59,6 +59,10 @@ target_link_libraries(startup_timer PRIVATE kestrove_driving)
 # The token dialogs' response times against the simulator (scripts/bench-token.sh).
 add_executable(token_timer tools/bench/TokenTimer.cpp)
 target_link_libraries(token_timer PRIVATE kestrove_driving)
+# Token information's response time against the About dialog's, on a simulated token with two
+# certificates (scripts/bench-token-information.sh).
+add_executable(token_information_timer tools/bench/TokenInformationTimer.cpp)
+target_link_libraries(token_information_timer PRIVATE kestrove_driving certificate_fixtures)
 
 # Development stand-in for the runtime's certificate daemon: the process the status check
 # looks for and Repair starts. Never shipped; scripts/demo-runtime.sh installs it in a prefix.

@@ -120,10 +120,31 @@ RECT Needed(HWND control, bool wraps) {
     return extent;
 }
 
+// The height of one line in `control`'s font.
+LONG LineHeight(HWND control) {
+    HDC dc = GetDC(control);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return metrics.tmHeight;
+}
+
+LONG EditLines(HWND edit) { return static_cast<LONG>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0)); }
+
+// The height an edit writes its lines in.
+LONG EditArea(HWND edit) {
+    RECT area{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    return area.bottom - area.top;
+}
+
 // Checks every visible text of `window`: a wrapping static's lines fit its client rectangle
-// (or it is a read-only edit that scrolls), a button's or one-line static's text fits its
-// width; every control lies inside the window and no two overlap; the window lies inside the
-// work area.
+// (or it is a read-only edit that scrolls, or shows all its lines), a button's or one-line static's
+// text fits its width; every control lies inside the window and no two overlap; the window lies
+// inside the work area.
 void ExpectEveryTextWhole(HWND window, const char* what) {
     SCOPED_TRACE(what);
     RECT client{};
@@ -154,7 +175,10 @@ void ExpectEveryTextWhole(HWND window, const char* what) {
         } else if (lstrcmpiA(type.c_str(), "Edit") == 0 && (style & ES_READONLY) != 0) {
             shown.push_back(child);
             EXPECT_NE(style & ES_MULTILINE, 0);
-            EXPECT_NE(style & WS_VSCROLL, 0) << "a text too long to show whole scrolls";
+            if ((style & WS_VSCROLL) == 0) {
+                EXPECT_LE(EditLines(child) * LineHeight(child), EditArea(child))
+                    << "a text too long to show whole scrolls: edit " << GetDlgCtrlID(child);
+            }
         }
     }
     // Text controls must not cover each other (the template's own touching edges between a

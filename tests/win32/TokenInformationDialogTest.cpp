@@ -243,5 +243,27 @@ TEST_F(TokenInformationDialogTest, TextsFollowTheLanguageFileAndEscCloses) {
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
+TEST_F(TokenInformationDialogTest, TheDescriptionScrollsOnlyWhenItDoesNotFit) {
+    const struct {
+        const char* what;
+        std::string moreTokens;
+        bool scrolls;
+    } cases[] = {
+        {"the description alone", "", false},
+        {"a note of 2,000 characters", std::string(1999, 'w') + "%s", true},
+    };
+    const std::vector<TokenDescription> tokens{Token({}), Token({})};
+    for (const auto& c : cases) {
+        WriteLanguageFile("20016=\r\n20018=" + c.moreTokens + "\r\n");
+        Info dialog(
+            [&](Info& d) {
+                const LONG style = GetWindowLongW(d.Item(IDC_TOKEN_TEXT), GWL_STYLE);
+                EXPECT_EQ((style & WS_VSCROLL) != 0, c.scrolls) << c.what;
+            },
+            owner, catalog, tokens, kReadAt);
+        dialog.DoModal();
+    }
+}
+
 }  // namespace
 }  // namespace kestrove::token

@@ -49,12 +49,38 @@ int StringWidth(HWND list, const std::wstring& text) {
         SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
 
+// A read-only edit's scroll bar only when its lines do not all fit; an idle bar beside a short
+// description would suggest there is more to read.
+void ShowScrollBarIfNeeded(HWND edit) {
+    RECT area{};  // where the edit writes its lines
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    HDC dc = GetDC(edit);
+    if (dc == nullptr) return;  // it keeps its bar: better one too many than a hidden line
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    const bool measured = GetTextMetricsW(dc, &metrics) != FALSE && metrics.tmHeight > 0;
+    SelectObject(dc, previous);
+    ReleaseDC(edit, dc);
+    if (!measured) return;
+    const auto lines = static_cast<LONG>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+    if (lines * metrics.tmHeight > area.bottom - area.top) return;
+    ShowScrollBar(edit, SB_VERT, FALSE);
+    // Without the bar the lines are wider; they may now need fewer of them, never more.
+}
+
 }  // namespace
 
 TokenInformationDialog::TokenInformationDialog(HWND owner, const i18n::StringCatalog& texts,
                                                const std::vector<TokenDescription>& tokens,
                                                UtcTime readAt)
     : DialogBase(IDD_TOKEN_INFO, owner, &texts), texts(texts), tokens(tokens), readAt(readAt) {}
+
+TokenInformationDialog::~TokenInformationDialog() {
+    // DialogBase would destroy the window only after this; the list must not outlive its font.
+    Destroy();
+    if (listFont != nullptr) DeleteObject(listFont);
+}
 
 BOOL TokenInformationDialog::OnInitDialog() {
     SetWindowTextW(Handle(),
@@ -83,11 +109,24 @@ void TokenInformationDialog::FillDescription() {
                 "\r\n";
     }
     text.resize(text.size() - 2);  // no line break after the last line
-    SetWindowTextW(Item(IDC_TOKEN_TEXT), platform::WideFromAnsi(text).c_str());
+    HWND edit = Item(IDC_TOKEN_TEXT);
+    SetWindowTextW(edit, platform::WideFromAnsi(text).c_str());
+    ShowScrollBarIfNeeded(edit);
 }
 
 void TokenInformationDialog::FillCertificates() {
     HWND list = Item(IDC_CERTIFICATES);
+    // Names come in any script. The dialog's font holds only its code page's characters, and
+    // no other font stands in for it; the system's message font is one that Windows links to
+    // the fonts of other scripts, so a Chinese name reads on an English system too.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        listFont = CreateFontIndirectW(&metrics.lfMessageFont);
+        if (listFont != nullptr) {
+            SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
+        }
+    }
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 
     const i18n::Text* headings[kColumns] = {

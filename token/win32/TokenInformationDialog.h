@@ -20,6 +20,8 @@ class TokenInformationDialog : public platform::DialogBase {
     TokenInformationDialog(HWND owner, const i18n::StringCatalog& texts,
                            const std::vector<TokenDescription>& tokens, UtcTime readAt);
 
+    ~TokenInformationDialog() override;
+
   protected:
     BOOL OnInitDialog() override;
 
@@ -30,6 +32,8 @@ class TokenInformationDialog : public platform::DialogBase {
     const i18n::StringCatalog& texts;
     const std::vector<TokenDescription>& tokens;
     UtcTime readAt;
+    // The list's own font, made for it and deleted with the dialog.
+    HFONT listFont = nullptr;
 };
 
 }  // namespace kestrove::token

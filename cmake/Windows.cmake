@@ -295,11 +295,15 @@ add_test(NAME win64.installer.silent_install_and_uninstall
                  $<TARGET_FILE:Kestrove> $<TARGET_FILE:kestrove-check> ${CMAKE_SOURCE_DIR}/lang)
 set_tests_properties(win64.installer.silent_install_and_uninstall PROPERTIES
     ENVIRONMENT ${KESTROVE_WIN64} RESOURCE_LOCK display)
-# The token initialised through the simulator in SysWOW64, the folder the tool is shown as its
-# system folder.
-set(scenario GuiToken.InitialisationWipesAndPersonalisesTheFirstToken)
-add_test(NAME win64.${scenario} COMMAND gui_driver --gtest_filter=${scenario})
-set_tests_properties(win64.${scenario} PROPERTIES
-    ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT};${KESTROVE_WIN64}"
-    FAIL_REGULAR_EXPRESSION "Running 0 tests"
-    RESOURCE_LOCK display)
+# The token initialised, read and given a new PIN through the simulator in SysWOW64, the folder
+# the tool is shown as its system folder.
+foreach(scenario
+        GuiToken.InitialisationWipesAndPersonalisesTheFirstToken
+        GuiToken/GuiTokenInformation.ShowsTheFirstTokenAndItsCertificatesWithoutAPin/one_token_with_an_expired_and_a_valid_certificate
+        GuiToken/GuiPinChange.EndsWithItsMessageAndLeavesTheTokenAsItSays/changed)
+    add_test(NAME win64.${scenario} COMMAND gui_driver --gtest_filter=${scenario})
+    set_tests_properties(win64.${scenario} PROPERTIES
+        ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT};${KESTROVE_WIN64}"
+        FAIL_REGULAR_EXPRESSION "Running 0 tests"
+        RESOURCE_LOCK display)
+endforeach()

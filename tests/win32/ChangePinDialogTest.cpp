@@ -42,35 +42,6 @@ void Enter(HWND dialog, const char* current, const char* pin, const char* confir
 // What Enter does when OK is disabled, on a dialog manager that still routes it to OK.
 void RunOkHandler(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0); }
 
-// While it lives, no dialog (a message box included) can be created on this thread: a box
-// that should not open fails the test at once instead of waiting for an answer.
-class NoDialogs {
-  public:
-    NoDialogs() {
-        refused = 0;
-        hook = SetWindowsHookExW(WH_CBT, Refuse, nullptr, GetCurrentThreadId());
-    }
-    ~NoDialogs() { UnhookWindowsHookEx(hook); }
-    int Refused() const { return refused; }
-
-  private:
-    static LRESULT CALLBACK Refuse(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HCBT_CREATEWND) {
-            const auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
-            const LPCWSTR name = create->lpcs->lpszClass;
-            // The dialog class, by its atom or by its name.
-            if (IS_INTRESOURCE(name) ? LOWORD(reinterpret_cast<ULONG_PTR>(name)) == 32770
-                                     : lstrcmpiW(name, L"#32770") == 0) {
-                ++refused;
-                return 1;
-            }
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    static inline int refused = 0;
-    HHOOK hook;
-};
-
 TEST_F(ChangePinDialogTest, OpensEmptyMaskedLimitedWithOkDisabledAndTheFocusInTheCurrentPin) {
     Change dialog(
         [&](Change& d) {
@@ -157,7 +128,7 @@ TEST_F(ChangePinDialogTest, OkWithoutTheCurrentPinOnlyFocusesIt) {
             HWND w = d.Handle();
             Enter(w, "", "k3y9Qm", "k3y9Qm");
             SetFocus(Confirmation(w));
-            NoDialogs boxes;
+            testing::NoCaptionedDialogs boxes;
             RunOkHandler(w);
             EXPECT_EQ(boxes.Refused(), 0) << "no warning";
             EXPECT_EQ(GetFocus(), Current(w));

@@ -138,5 +138,40 @@ TEST_P(MainDialogToken, OnlyExitReleasesTheModuleThatInitializeBound) {
 INSTANTIATE_TEST_SUITE_P(Leaving, MainDialogToken, ::testing::ValuesIn(kLeavings),
                          [](const auto& info) { return std::string(info.param.name); });
 
+using MainDialogBusy = testing::CatalogFolderTest;
+
+// While a module call runs, the token items start nothing: no request binds the module or asks
+// anything. The items reach the main dialog as messages sent from the call's own thread, which
+// the dialog's waiting loop dispatches; once the call is over they work again.
+TEST_F(MainDialogBusy, TokenItemsStartNothingWhileTheModuleWorks) {
+    calls.clear();
+    StubLibraries libraries;
+    const platform::Machine real = TestMachine().View();
+    const platform::Machine machine{real.session,   real.registry, real.files,
+                                    real.processes, real.windows,  libraries};
+    Probed<MainDialog> main(
+        [&](Probed<MainDialog>& d) {
+            testing::NoCaptionedDialogs prompts;
+            HWND w = d.Handle();
+            const CK_RV result = d.RunWhileWaiting("Working", [w] {
+                for (const WPARAM item : {IDM_TOKEN_INFO, IDM_CHANGE_PIN}) {
+                    SendMessageA(w, WM_SYSCOMMAND, item, 0);
+                }
+                return static_cast<CK_RV>(CKR_OK);
+            });
+            EXPECT_EQ(result, static_cast<CK_RV>(CKR_OK));
+            EXPECT_EQ(prompts.Refused(), 0) << "nothing asked";
+            EXPECT_TRUE(calls.empty()) << "nothing bound the module";
+
+            // Change PIN binds the module, finds the token and asks (refused here: it ends).
+            SendMessageA(w, WM_SYSCOMMAND, IDM_CHANGE_PIN, 0);
+            EXPECT_EQ(prompts.Refused(), 1);
+            EXPECT_EQ(calls,
+                      (std::vector<std::string>{"load " + SystemModulePath(), "C_Initialize"}));
+        },
+        machine, catalog, testing::TestDecoder(), 0);
+    main.DoModal();
+}
+
 }  // namespace
 }  // namespace kestrove::app

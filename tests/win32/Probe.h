@@ -129,4 +129,38 @@ struct BoxAnswer {
     OtherThread watcher;
 };
 
+// While it lives, no dialog with a caption (a message box, a prompt) can be created on this
+// thread: one that should not open fails the test at once instead of waiting for an answer.
+// The wait window, which has no caption, still opens.
+class NoCaptionedDialogs {
+  public:
+    NoCaptionedDialogs() {
+        refused = 0;
+        hook = SetWindowsHookExW(WH_CBT, Refuse, nullptr, GetCurrentThreadId());
+    }
+    ~NoCaptionedDialogs() { UnhookWindowsHookEx(hook); }
+    NoCaptionedDialogs(const NoCaptionedDialogs&) = delete;
+    NoCaptionedDialogs& operator=(const NoCaptionedDialogs&) = delete;
+    int Refused() const { return refused; }
+
+  private:
+    static LRESULT CALLBACK Refuse(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND) {
+            const CREATESTRUCTW& create = *reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+            const LPCWSTR name = create.lpszClass;
+            // The dialog class, by its atom or by its name.
+            const bool dialog = IS_INTRESOURCE(name)
+                                    ? LOWORD(reinterpret_cast<ULONG_PTR>(name)) == 32770
+                                    : lstrcmpiW(name, L"#32770") == 0;
+            if (dialog && (create.style & WS_CAPTION) == WS_CAPTION) {
+                ++refused;
+                return 1;
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline int refused = 0;
+    HHOOK hook;
+};
+
 }  // namespace kestrove::testing

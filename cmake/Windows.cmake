@@ -130,13 +130,13 @@ target_link_libraries(gui_driver PRIVATE kestrove_win32 kestrove_driving certifi
                       gtest_main shlwapi user32 kernel32)
 # Every scenario in the driver is its own ctest test, listed from the driver itself when ctest
 # starts (through Wine, once per rebuild of the driver), so a new scenario cannot be left out.
-# The Chinese-locale scenario only means something under a Chinese locale; it runs below,
+# The Chinese-locale scenarios only mean something under a Chinese locale; they run below,
 # once per locale, and not in this plain set.
 include(GoogleTest)
 gtest_discover_tests(gui_driver
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    TEST_FILTER -GuiLanguage.ShippedFileFollowsTheChineseLocale)
+    TEST_FILTER -*FollowsTheChineseLocale)
 # The scenarios' properties are set by a second ctest script, run after the discovery, on the
 # list it leaves in gui_driver_TESTS: ENVIRONMENT holds several variables, and a list value
 # does not survive the layers of gtest_discover_tests' PROPERTIES. The same script fails the
@@ -172,6 +172,13 @@ foreach(locale "zh_CN.UTF-8:936" "zh_TW.UTF-8:950")
              COMMAND gui_driver --gtest_filter=GuiLanguage.ShippedFileFollowsTheChineseLocale)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "LANG=${lang};LC_ALL=${lang};KESTROVE_EXPECT_ACP=${acp};KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang"
+        FAIL_REGULAR_EXPRESSION "Running 0 tests"
+        RESOURCE_LOCK display)
+    set(name GuiLanguageTokenCommand.TokenInformationFollowsTheChineseLocale.${acp})
+    add_test(NAME ${name} COMMAND gui_driver
+             --gtest_filter=GuiLanguageTokenCommand.TokenInformationFollowsTheChineseLocale)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT};LANG=${lang};LC_ALL=${lang};KESTROVE_EXPECT_ACP=${acp};KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang"
         FAIL_REGULAR_EXPRESSION "Running 0 tests"
         RESOURCE_LOCK display)
 endforeach()

@@ -56,10 +56,12 @@ add_custom_target(portable_zip ALL DEPENDS ${KESTROVE_PORTABLE_ZIP})
 
 # Driving the program from another process of the same prefix, as a person would: finding a
 # process's dialogs, reading texts, clicking, waiting for a window's state, listing and ending
-# processes, and the token simulator installed in the prefix. The development tools below and
+# processes, reading another process's list views, and the token simulator installed in the
+# prefix. The development tools below and
 # the tests share it; it never goes into the program.
 add_library(kestrove_driving STATIC tools/driving/Dialogs.cpp tools/driving/Files.cpp
-            tools/driving/Processes.cpp tools/driving/Simulator.cpp tools/driving/Waiting.cpp)
+            tools/driving/ListViews.cpp tools/driving/Processes.cpp tools/driving/Simulator.cpp
+            tools/driving/Waiting.cpp)
 target_include_directories(kestrove_driving PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(kestrove_driving PUBLIC user32 kernel32)
 
@@ -74,6 +76,10 @@ target_link_libraries(startup_timer PRIVATE kestrove_driving)
 # The token dialogs' response times against the simulator (scripts/bench-token.sh).
 add_executable(token_timer tools/bench/TokenTimer.cpp)
 target_link_libraries(token_timer PRIVATE kestrove_driving)
+# Token information's response time against the About dialog's, on a simulated token with two
+# certificates (scripts/bench-token-information.sh).
+add_executable(token_information_timer tools/bench/TokenInformationTimer.cpp)
+target_link_libraries(token_information_timer PRIVATE kestrove_driving certificate_fixtures)
 
 # Development stand-in for the runtime's certificate daemon: the process the status check
 # looks for and Repair starts. Never shipped; scripts/demo-runtime.sh installs it in a prefix.
@@ -136,19 +142,20 @@ add_library(menu_probe SHARED tests/e2e/MenuProbe.cpp)
 set_target_properties(menu_probe PROPERTIES PREFIX "")
 target_link_libraries(menu_probe PRIVATE user32)
 # The token scenarios install the simulator (tools/p11sim) into their prefix.
-add_dependencies(gui_driver menu_probe p11sim p11sim_noaux)
+add_dependencies(gui_driver menu_probe p11sim p11sim_noaux p11sim_nolist)
 target_include_directories(gui_driver PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(gui_driver PRIVATE kestrove_win32 kestrove_driving gtest gtest_main shlwapi
-                      user32 kernel32)
+# The token scenarios' certificates are the decoders' fixtures, written into the prefix.
+target_link_libraries(gui_driver PRIVATE kestrove_win32 kestrove_driving certificate_fixtures gtest
+                      gtest_main shlwapi user32 kernel32)
 # Every scenario in the driver is its own ctest test, listed from the driver itself when ctest
 # starts (through Wine, once per rebuild of the driver), so a new scenario cannot be left out.
-# The Chinese-locale scenario only means something under a Chinese locale; it runs below,
+# The Chinese-locale scenarios only mean something under a Chinese locale; they run below,
 # once per locale, and not in this plain set.
 include(GoogleTest)
 gtest_discover_tests(gui_driver
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    TEST_FILTER -GuiLanguage.ShippedFileFollowsTheChineseLocale)
+    TEST_FILTER -*FollowsTheChineseLocale)
 # The scenarios' properties are set by a second ctest script, run after the discovery, on the
 # list it leaves in gui_driver_TESTS: ENVIRONMENT holds several variables, and a list value
 # does not survive the layers of gtest_discover_tests' PROPERTIES. The same script fails the
@@ -159,7 +166,8 @@ set(KESTROVE_GUI_ENVIRONMENT
     "KESTROVE_DAEMON=$<TARGET_FILE:certd_tarn>"
     "KESTROVE_P11SIM_INSTALL=${CMAKE_SOURCE_DIR}/scripts/install-p11sim.sh"
     "KESTROVE_P11SIM_DLL=$<TARGET_FILE:p11sim>"
-    "KESTROVE_P11SIM_NOAUX_DLL=$<TARGET_FILE:p11sim_noaux>")
+    "KESTROVE_P11SIM_NOAUX_DLL=$<TARGET_FILE:p11sim_noaux>"
+    "KESTROVE_P11SIM_NOLIST_DLL=$<TARGET_FILE:p11sim_nolist>")
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/gui_scenarios.cmake CONTENT "\
 if(DEFINED gui_driver_TESTS AND gui_driver_TESTS STREQUAL \"\")
   add_test(gui_driver_LISTED_NO_SCENARIO gui_driver_LISTED_NO_SCENARIO)
@@ -183,6 +191,13 @@ foreach(locale "zh_CN.UTF-8:936" "zh_TW.UTF-8:950")
              COMMAND gui_driver --gtest_filter=GuiLanguage.ShippedFileFollowsTheChineseLocale)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "LANG=${lang};LC_ALL=${lang};KESTROVE_EXPECT_ACP=${acp};KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang"
+        FAIL_REGULAR_EXPRESSION "Running 0 tests"
+        RESOURCE_LOCK display)
+    set(name GuiLanguageTokenCommand.TokenInformationFollowsTheChineseLocale.${acp})
+    add_test(NAME ${name} COMMAND gui_driver
+             --gtest_filter=GuiLanguageTokenCommand.TokenInformationFollowsTheChineseLocale)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT};LANG=${lang};LC_ALL=${lang};KESTROVE_EXPECT_ACP=${acp};KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang"
         FAIL_REGULAR_EXPRESSION "Running 0 tests"
         RESOURCE_LOCK display)
 endforeach()
@@ -317,14 +332,18 @@ add_test(NAME win64.installer.silent_install_and_uninstall
                  $<TARGET_FILE:Kestrove> $<TARGET_FILE:kestrove-check> ${CMAKE_SOURCE_DIR}/lang)
 set_tests_properties(win64.installer.silent_install_and_uninstall PROPERTIES
     ENVIRONMENT ${KESTROVE_WIN64} RESOURCE_LOCK display)
-# The token initialised through the simulator in SysWOW64, the folder the tool is shown as its
-# system folder.
-set(scenario GuiToken.InitialisationWipesAndPersonalisesTheFirstToken)
-add_test(NAME win64.${scenario} COMMAND gui_driver --gtest_filter=${scenario})
-set_tests_properties(win64.${scenario} PROPERTIES
-    ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT};${KESTROVE_WIN64}"
-    FAIL_REGULAR_EXPRESSION "Running 0 tests"
-    RESOURCE_LOCK display)
+# The token initialised, read and given a new PIN through the simulator in SysWOW64, the folder
+# the tool is shown as its system folder.
+foreach(scenario
+        GuiToken.InitialisationWipesAndPersonalisesTheFirstToken
+        GuiToken/GuiTokenInformation.ShowsTheFirstTokenAndItsCertificatesWithoutAPin/one_token_with_an_expired_and_a_valid_certificate
+        GuiToken/GuiPinChange.EndsWithItsMessageAndLeavesTheTokenAsItSays/changed)
+    add_test(NAME win64.${scenario} COMMAND gui_driver --gtest_filter=${scenario})
+    set_tests_properties(win64.${scenario} PROPERTIES
+        ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT};${KESTROVE_WIN64}"
+        FAIL_REGULAR_EXPRESSION "Running 0 tests"
+        RESOURCE_LOCK display)
+endforeach()
 
 # Everything a release ships, built by `scripts/build.sh win32 shipped`; two builds of one
 # commit give these the same bytes (scripts/check-reproducible.sh compares them).

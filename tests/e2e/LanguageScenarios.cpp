@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "i18n/LanguageFile.h"
 #include "res/resource.h"
 #include "tests/e2e/GuiDriver.h"
 #include "tests/e2e/ProgramTest.h"
+#include "tests/e2e/TokenCommandTest.h"
 #include "tests/e2e/TokenTest.h"
+#include "tests/fixtures/certs/CertificateBytes.h"
+#include "tools/driving/ListViews.h"
 
 namespace kestrove::e2e {
 namespace {
@@ -134,29 +139,43 @@ TEST_F(GuiLanguage, FolderOutsideTheCodePageStillFindsItsFile) {
     EXPECT_EQ(MainTextsOf(dialog), (MainTexts{"Token tool", "Quit", "&Repaire", "&Initialize"}));
 }
 
-// Under LANG=zh_CN.UTF-8 (or zh_TW.UTF-8) the tool picks the shipped 2052 (or 1028) file, and
-// the window texts read back byte for byte as that file spells them in the locale's code page.
-TEST_F(GuiLanguage, ShippedFileFollowsTheChineseLocale) {
-    const char* expectedAcp = std::getenv("KESTROVE_EXPECT_ACP");
-    ASSERT_NE(expectedAcp, nullptr) << "run under a Chinese locale with KESTROVE_EXPECT_ACP set";
-    ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expectedAcp)))
-        << "the locale did not reach Wine; is it generated?";
-    const std::string folder = InstallShippedLanguages();
-    ASSERT_FALSE(folder.empty());
-
-    i18n::LanguageFile shipped;
-    ASSERT_TRUE(shipped.Load(folder + "\\" + UserLanguageFile())) << UserLanguageFile();
-    const i18n::LanguageSection* strings = shipped.FindSection("strings");
-    ASSERT_NE(strings, nullptr);
-    const std::optional<i18n::LanguageSettings> settings = i18n::ReadSettings(shipped);
-    ASSERT_TRUE(settings.has_value());
-    EXPECT_EQ(settings->codePage, static_cast<std::int32_t>(GetACP()));
+// The shipped language files installed beside the program, and the one of the user's
+// language, which must be in the locale's code page (KESTROVE_EXPECT_ACP): the texts a
+// Chinese-locale scenario expects, byte for byte as the file spells them.
+class ShippedTexts {
+  public:
+    void Load() {
+        const char* expectedAcp = std::getenv("KESTROVE_EXPECT_ACP");
+        ASSERT_NE(expectedAcp, nullptr)
+            << "run under a Chinese locale with KESTROVE_EXPECT_ACP set";
+        ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expectedAcp)))
+            << "the locale did not reach Wine; is it generated?";
+        const std::string folder = InstallShippedLanguages();
+        ASSERT_FALSE(folder.empty());
+        ASSERT_TRUE(shipped.Load(folder + "\\" + UserLanguageFile())) << UserLanguageFile();
+        strings = shipped.FindSection("strings");
+        ASSERT_NE(strings, nullptr);
+        const std::optional<i18n::LanguageSettings> settings = i18n::ReadSettings(shipped);
+        ASSERT_TRUE(settings.has_value());
+        EXPECT_EQ(settings->codePage, static_cast<std::int32_t>(GetACP()));
+    }
     // The file's text for `key`; a shipped file has every key.
-    auto fileText = [&](const char* key) {
+    std::string operator()(const char* key) const {
         const std::optional<std::string> value = strings->Get(key);
         EXPECT_TRUE(value.has_value()) << UserLanguageFile() << " has no key " << key;
         return value.value_or("");
-    };
+    }
+
+  private:
+    i18n::LanguageFile shipped;
+    const i18n::LanguageSection* strings = nullptr;
+};
+
+// Under LANG=zh_CN.UTF-8 (or zh_TW.UTF-8) the tool picks the shipped 2052 (or 1028) file, and
+// the window texts read back byte for byte as that file spells them in the locale's code page.
+TEST_F(GuiLanguage, ShippedFileFollowsTheChineseLocale) {
+    ShippedTexts fileText;
+    ASSERT_NO_FATAL_FAILURE(fileText.Load());
 
     Program tool(path);
     HWND dialog = Start(tool);
@@ -165,6 +184,9 @@ TEST_F(GuiLanguage, ShippedFileFollowsTheChineseLocale) {
               (MainTexts{fileText("102"), fileText("1001"), fileText("1004"), fileText("1005")}));
     const std::string menu = SystemMenuItems(dialog);
     EXPECT_NE(menu.find("16\t" + fileText("100") + "\n"), std::string::npos);
+    EXPECT_NE(menu.find("\n32\t" + fileText("20001") + "\n48\t" + fileText("20002") + "\n"),
+              std::string::npos)
+        << "the token commands";
     // The About dialog takes the same text as its caption, and the file's OK.
     PostMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
     HWND about = WaitForDialogWith(tool.Id(), IDC_ABOUT_NAME, 10000);
@@ -177,6 +199,50 @@ TEST_F(GuiLanguage, ShippedFileFollowsTheChineseLocale) {
     HWND log = GetDlgItem(dialog, IDC_LOG);
     EXPECT_TRUE(WaitFor(10000, [&] { return Text(log).rfind(fileText("11999"), 0) == 0; }))
         << "log: " << Text(log);
+}
+
+// `pattern` with its one %s replaced by `value`.
+std::string Filled(std::string pattern, const std::string& value) {
+    const std::size_t at = pattern.find("%s");
+    return at == std::string::npos ? pattern : pattern.replace(at, 2, value);
+}
+
+using GuiLanguageTokenCommand = TokenCommandTest;
+
+// Token information under a Chinese locale: its caption, the description's lines, the list's
+// headings and an expired certificate's days left, each as the shipped file spells them.
+TEST_F(GuiLanguageTokenCommand, TokenInformationFollowsTheChineseLocale) {
+    ShippedTexts fileText;
+    ASSERT_NO_FATAL_FAILURE(fileText.Load());
+    namespace certs = kestrove::testing::certs;
+    const std::string expired = CertificateOnToken(
+        "Old", "expired.der",
+        std::string(reinterpret_cast<const char*>(certs::expired), sizeof(certs::expired)));
+    ASSERT_FALSE(expired.empty());
+    ASSERT_TRUE(InstallSimulator({expired, "token_serial=0042A7F3"},
+                                 {"label=Nimbo Token", "user_pin=k3y9Qm"}));
+    Program tool(path);
+    ASSERT_NE(StartTool(tool), nullptr);
+    Choose(IDM_TOKEN_INFO);
+    HWND information = AwaitInformation();
+    ASSERT_NE(information, nullptr);
+
+    EXPECT_EQ(Text(information), fileText("20003"));
+    EXPECT_EQ(WholeText(GetDlgItem(information, IDC_TOKEN_TEXT)),
+              Filled(fileText("20005"), "Nimbo Token") + "\r\n" +
+                  Filled(fileText("20006"), "Kestrove developers") + "\r\n" +
+                  Filled(fileText("20007"), "p11sim") + "\r\n" +
+                  Filled(fileText("20008"), "0042A7F3") + "\r\n" +
+                  Filled(fileText("20009"), fileText("20015")));
+    const std::optional<ListViewContents> list =
+        ReadListView(GetDlgItem(information, IDC_CERTIFICATES));
+    ASSERT_TRUE(list.has_value()) << "the certificate list could not be read";
+    EXPECT_EQ(list->columns, (std::vector<std::string>{fileText("20019"), fileText("20020"),
+                                                       fileText("20021"), fileText("20022")}));
+    EXPECT_EQ(list->rows, (std::vector<std::vector<std::string>>{
+                              {"Expired", "Kestrove Test CA", "2021-06-30", fileText("20023")}}));
+    Press(information, IDOK);
+    EXPECT_TRUE(WaitFor(5000, [&] { return !IsWindow(information); }));
 }
 
 }  // namespace

@@ -62,8 +62,12 @@ bool InstallSimulator(const std::vector<std::string>& config, const std::vector<
                       SimulatorVariant variant) {
     const std::string script = Environment("KESTROVE_P11SIM_INSTALL");
     const std::string prefix = Environment("WINEPREFIX");
-    const std::string dll = Environment(
-        variant == SimulatorVariant::Whole ? "KESTROVE_P11SIM_DLL" : "KESTROVE_P11SIM_NOAUX_DLL");
+    const char* dllVariable = "KESTROVE_P11SIM_DLL";
+    if (variant == SimulatorVariant::WithoutAuxList) dllVariable = "KESTROVE_P11SIM_NOAUX_DLL";
+    if (variant == SimulatorVariant::WithoutFunctionList) {
+        dllVariable = "KESTROVE_P11SIM_NOLIST_DLL";
+    }
+    const std::string dll = Environment(dllVariable);
     if (script.empty() || prefix.empty() || dll.empty()) return false;
     std::string command = Quoted(script) + " --dll " + Quoted(dll);
     for (const std::string& line : state) command += " --state " + Quoted(line);

@@ -10,8 +10,9 @@
 
 namespace kestrove::driving {
 
-// Which build of the simulator: the whole module, or one without E_GetAuxFunctionList.
-enum class SimulatorVariant { Whole, WithoutAuxList };
+// Which build of the simulator: the whole module, one without E_GetAuxFunctionList, or one
+// without C_GetFunctionList.
+enum class SimulatorVariant { Whole, WithoutAuxList, WithoutFunctionList };
 
 // Runs the helper script on this prefix (WINEPREFIX): `config` are configuration lines (e.g.
 // "slots=1,2", "ext_init_delay_ms=1500"), `state` the lines of a fresh state file (none: a

@@ -164,6 +164,10 @@ inline constexpr Text PinLockedMessage{
     20033,
     "The PIN is locked. Only Initialize can make the token usable again, and Initialize "
     "deletes all the certificates on the token."};
+inline constexpr Text NoPinToChange{
+    20035,
+    "The token has no PIN to change yet. Only Initialize can set one, and Initialize deletes "
+    "all the certificates on the token."};
 // Pattern: one %s, the module's error number, e.g. "0x000000A0".
 inline constexpr Text PinChangeFailed{
     .id = 20034, .english = "The PIN could not be changed (error %s).", .oneStringPattern = true};
@@ -247,6 +251,7 @@ inline constexpr Text kAll[] = {
     CurrentPinWrongFinalTry,
     PinLockedMessage,
     PinChangeFailed,
+    NoPinToChange,
 };
 
 }  // namespace kestrove::text

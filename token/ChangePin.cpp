@@ -57,6 +57,8 @@ PinChangeResult SetPin(const CK_FUNCTION_LIST& functions, CK_SLOT_ID slot,
             return Outcome(AfterWrongPin(ReadTokenFlags(functions, slot)), result);
         case CKR_PIN_LOCKED:
             return Outcome(PinChange::Locked, result);
+        case CKR_USER_PIN_NOT_INITIALIZED:
+            return Outcome(PinChange::NoPin, result);
         default:
             return Outcome(PinChange::Failed, result);
     }
@@ -74,6 +76,8 @@ std::string PinChangeMessage(const PinChangeResult& result, const i18n::StringCa
             return texts.GetString(text::CurrentPinWrongFinalTry);
         case PinChange::Locked:
             return texts.GetString(text::PinLockedMessage);
+        case PinChange::NoPin:
+            return texts.GetString(text::NoPinToChange);
         case PinChange::Failed:
             break;
     }

@@ -20,6 +20,7 @@ enum class PinChange {
     WrongPinCountLow,   // ... and now flags a low count
     WrongPinFinalTry,   // ... and now flags the final try
     Locked,             // the PIN is locked, before the call or by it
+    NoPin,              // the token has no user PIN yet: only Initialize sets one
     Failed,             // anything else, with the module's result
 };
 
@@ -34,7 +35,7 @@ struct PinChangeResult {
 PinChangeResult SetPin(const CK_FUNCTION_LIST& functions, CK_SLOT_ID slot,
                        const common::Secret& current, const common::Secret& newPin);
 
-// The outcome's message in `texts`' language (20028, 20030 to 20034).
+// The outcome's message in `texts`' language (20028, 20030 to 20035).
 std::string PinChangeMessage(const PinChangeResult& result, const i18n::StringCatalog& texts);
 
 // `caption` is the main dialog's caption text, the Change PIN dialog's too.

@@ -74,12 +74,13 @@ const PinChangeCase kPinChanges[] = {
      {"label=Kept", "user_pin=k3y9Qm", "user_pin_tries_left=0"},
      {{"k3y9Qm", "Zx8pQ2w", kLocked}},
      true},
-    // A token never initialised has no user PIN to change: the module's refusal by its number
-    // (CKR_USER_PIN_NOT_INITIALIZED).
+    // A token never initialised has no user PIN to change (CKR_USER_PIN_NOT_INITIALIZED).
     {"token_never_initialised",
      {},
      {},
-     {{"k3y9Qm", "Zx8pQ2w", "The PIN could not be changed (error 0x00000102)."}},
+     {{"k3y9Qm", "Zx8pQ2w",
+       "The token has no PIN to change yet. Only Initialize can set one, and Initialize "
+       "deletes all the certificates on the token."}},
      true},
     // New PINs the rules refuse never reach the token.
     {"factory_pin",

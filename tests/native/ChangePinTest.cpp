@@ -64,6 +64,9 @@ const SetPinCase kSetPins[] = {
      PinChange::WrongPin, CKR_PIN_INCORRECT, Then(kSetPinCalls, {"C_GetTokenInfo 7"})},
     {"already_locked", [](fakes::FakeToken& t) { t.setPinResult = CKR_PIN_LOCKED; },
      PinChange::Locked, CKR_PIN_LOCKED, kSetPinCalls},
+    {"no_user_pin_yet",
+     [](fakes::FakeToken& t) { t.setPinResult = CKR_USER_PIN_NOT_INITIALIZED; },
+     PinChange::NoPin, CKR_USER_PIN_NOT_INITIALIZED, kSetPinCalls},
     {"new_pin_length_refused", [](fakes::FakeToken& t) { t.setPinResult = CKR_PIN_LEN_RANGE; },
      PinChange::Failed, CKR_PIN_LEN_RANGE, kSetPinCalls},
     {"vendor_error", [](fakes::FakeToken& t) { t.setPinResult = 0x80000123; }, PinChange::Failed,
@@ -136,6 +139,9 @@ TEST(PinChangeMessage, OneForEachOutcomeAndTheModulesNumberForAFailure) {
          "locks."},
         {{PinChange::Locked, CKR_PIN_LOCKED},
          "The PIN is locked. Only Initialize can make the token usable again, and Initialize "
+         "deletes all the certificates on the token."},
+        {{PinChange::NoPin, CKR_USER_PIN_NOT_INITIALIZED},
+         "The token has no PIN to change yet. Only Initialize can set one, and Initialize "
          "deletes all the certificates on the token."},
         {{PinChange::Failed, CKR_PIN_LEN_RANGE},
          "The PIN could not be changed (error 0x000000A2)."},

@@ -62,9 +62,9 @@ if data[:2] == b"MZ":
     assert table > 0 and size > 0, "no signature"
     print(table // 2)
 else:
-    spec = importlib.util.spec_from_file_location("msi_summary", helper)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("msi_summary", helper)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     offsets = module.CompoundFile(data).stream_offsets(module.SUMMARY_NAME)
     print(offsets[len(offsets) // 2])
 EOF

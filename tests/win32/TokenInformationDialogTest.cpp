@@ -107,11 +107,11 @@ std::vector<Row> Rows(HWND list) {
 
 std::wstring Heading(HWND list, int column) {
     wchar_t text[128] = {};
-    LVCOLUMNW spec{};
-    spec.mask = LVCF_TEXT;
-    spec.pszText = text;
-    spec.cchTextMax = 128;
-    if (!SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&spec))) return L"-";
+    LVCOLUMNW heading{};
+    heading.mask = LVCF_TEXT;
+    heading.pszText = text;
+    heading.cchTextMax = 128;
+    if (!SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&heading))) return L"-";
     return text;
 }
 

@@ -135,11 +135,11 @@ void TokenInformationDialog::FillCertificates() {
     std::array<int, kColumns> widths{};
     for (int column = 0; column < kColumns; ++column) {
         std::wstring heading = platform::WideFromAnsi(texts.GetString(*headings[column]));
-        LVCOLUMNW spec{};
-        spec.mask = LVCF_TEXT | LVCF_SUBITEM;
-        spec.pszText = heading.data();
-        spec.iSubItem = column;
-        SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&spec));
+        LVCOLUMNW entry{};
+        entry.mask = LVCF_TEXT | LVCF_SUBITEM;
+        entry.pszText = heading.data();
+        entry.iSubItem = column;
+        SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&entry));
         widths[column] = StringWidth(list, heading);
     }
 

@@ -21,4 +21,3 @@ add_test(NAME signing.msi_installs_and_uninstalls
 set_tests_properties(signing.setup_installs_and_uninstalls signing.msi_installs_and_uninstalls
     PROPERTIES FIXTURES_REQUIRED signed_release
                ENVIRONMENT KESTROVE_VERIFY_CA=${KESTROVE_SIGNED}/ca.pem)
-set_tests_properties(signing.setup_installs_and_uninstalls PROPERTIES RESOURCE_LOCK display)

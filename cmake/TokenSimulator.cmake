@@ -55,10 +55,8 @@ if(CMAKE_CROSSCOMPILING)
         "KESTROVE_P11SIM_NOLIST_DLL=$<TARGET_FILE:p11sim_nolist>")
     add_test(NAME p11sim.win32 COMMAND p11sim_win32_tests --gtest_filter=-*Installed*:*Probe*)
     set_tests_properties(p11sim.win32 PROPERTIES ENVIRONMENT "${P11SIM_DLLS}")
-    # Windows of its own on the shared display: one at a time with the GUI scenarios.
     add_test(NAME p11sim.win32_probe COMMAND p11sim_win32_tests --gtest_filter=*Probe*)
-    set_tests_properties(p11sim.win32_probe PROPERTIES ENVIRONMENT "${P11SIM_DLLS}"
-                         RESOURCE_LOCK display)
+    set_tests_properties(p11sim.win32_probe PROPERTIES ENVIRONMENT "${P11SIM_DLLS}")
     # Installed by scripts/install-p11sim.sh into a fresh prefix, loaded from the system
     # directory as the tool loads it, its files found beside it.
     add_test(NAME p11sim.installed

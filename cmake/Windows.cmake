@@ -77,7 +77,7 @@ target_link_libraries(startup_timer PRIVATE kestrove_driving)
 add_executable(token_timer tools/bench/TokenTimer.cpp)
 target_link_libraries(token_timer PRIVATE kestrove_driving)
 # Token information's response time against the About dialog's, on a simulated token with two
-# certificates (scripts/bench-token-information.sh).
+# certificates (scripts/bench-token.sh).
 add_executable(token_information_timer tools/bench/TokenInformationTimer.cpp)
 target_link_libraries(token_information_timer PRIVATE kestrove_driving certificate_fixtures)
 
@@ -173,8 +173,7 @@ if(DEFINED gui_driver_TESTS AND gui_driver_TESTS STREQUAL \"\")
   add_test(gui_driver_LISTED_NO_SCENARIO gui_driver_LISTED_NO_SCENARIO)
 elseif(gui_driver_TESTS)
   set_tests_properties(\${gui_driver_TESTS} PROPERTIES
-    ENVIRONMENT [[${KESTROVE_GUI_ENVIRONMENT}]]
-    RESOURCE_LOCK display)
+    ENVIRONMENT [[${KESTROVE_GUI_ENVIRONMENT}]])
 endif()
 ")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
@@ -191,15 +190,13 @@ foreach(locale "zh_CN.UTF-8:936" "zh_TW.UTF-8:950")
              COMMAND gui_driver --gtest_filter=GuiLanguage.ShippedFileFollowsTheChineseLocale)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "LANG=${lang};LC_ALL=${lang};KESTROVE_EXPECT_ACP=${acp};KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang"
-        FAIL_REGULAR_EXPRESSION "Running 0 tests"
-        RESOURCE_LOCK display)
+        FAIL_REGULAR_EXPRESSION "Running 0 tests")
     set(name GuiLanguageTokenCommand.TokenInformationFollowsTheChineseLocale.${acp})
     add_test(NAME ${name} COMMAND gui_driver
              --gtest_filter=GuiLanguageTokenCommand.TokenInformationFollowsTheChineseLocale)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT};LANG=${lang};LC_ALL=${lang};KESTROVE_EXPECT_ACP=${acp};KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang"
-        FAIL_REGULAR_EXPRESSION "Running 0 tests"
-        RESOURCE_LOCK display)
+        FAIL_REGULAR_EXPRESSION "Running 0 tests")
 endforeach()
 
 # iostreams would bring most of a megabyte of static runtime into the program; the texts of
@@ -220,8 +217,7 @@ add_test(NAME windows_xp.startup_check_repair_initialise
                  $<TARGET_FILE:win32_tests> $<TARGET_FILE:gui_driver>)
 set_tests_properties(windows_xp.startup_check_repair_initialise PROPERTIES
     ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT}"
-    FAIL_REGULAR_EXPRESSION "Running 0 tests|\\[  SKIPPED \\]"
-    RESOURCE_LOCK display)
+    FAIL_REGULAR_EXPRESSION "Running 0 tests|\\[  SKIPPED \\]")
 
 # kestrove-check.exe: the status check for consoles, remote shells and fleet scripts, built
 # beside Kestrove.exe from the same check and repair; fully static, console subsystem.
@@ -283,7 +279,6 @@ add_test(NAME installer.silent_install_and_uninstall
                  ${CMAKE_SOURCE_DIR}/tests/installer/installer-scenario.sh ${KESTROVE_SETUP}
                  $<TARGET_FILE:installed_probe> $<TARGET_FILE:certd_tarn>
                  $<TARGET_FILE:Kestrove> $<TARGET_FILE:kestrove-check> ${CMAKE_SOURCE_DIR}/lang)
-set_tests_properties(installer.silent_install_and_uninstall PROPERTIES RESOURCE_LOCK display)
 # The setup and the uninstaller while Kestrove or a kestrove-check runs, silent and asked; each
 # scenario is its own test in a fresh prefix, listed from the driver like the GUI scenarios.
 add_executable(installer_driver tests/installer/RunningKestroveScenarios.cpp
@@ -299,8 +294,7 @@ if(DEFINED installer_driver_TESTS AND installer_driver_TESTS STREQUAL \"\")
   add_test(installer_driver_LISTED_NO_SCENARIO installer_driver_LISTED_NO_SCENARIO)
 elseif(installer_driver_TESTS)
   set_tests_properties(\${installer_driver_TESTS} PROPERTIES
-    ENVIRONMENT [[KESTROVE_SETUP=${KESTROVE_SETUP};KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_CHECK=$<TARGET_FILE:kestrove-check>;KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang]]
-    RESOURCE_LOCK display)
+    ENVIRONMENT [[KESTROVE_SETUP=${KESTROVE_SETUP};KESTROVE_EXE=$<TARGET_FILE:Kestrove>;KESTROVE_CHECK=$<TARGET_FILE:kestrove-check>;KESTROVE_LANG=${CMAKE_SOURCE_DIR}/lang]])
 endif()
 ")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
@@ -331,7 +325,7 @@ add_test(NAME win64.installer.silent_install_and_uninstall
                  $<TARGET_FILE:installed_probe> $<TARGET_FILE:certd_tarn>
                  $<TARGET_FILE:Kestrove> $<TARGET_FILE:kestrove-check> ${CMAKE_SOURCE_DIR}/lang)
 set_tests_properties(win64.installer.silent_install_and_uninstall PROPERTIES
-    ENVIRONMENT ${KESTROVE_WIN64} RESOURCE_LOCK display)
+    ENVIRONMENT ${KESTROVE_WIN64})
 # The token initialised, read and given a new PIN through the simulator in SysWOW64, the folder
 # the tool is shown as its system folder.
 foreach(scenario
@@ -341,8 +335,7 @@ foreach(scenario
     add_test(NAME win64.${scenario} COMMAND gui_driver --gtest_filter=${scenario})
     set_tests_properties(win64.${scenario} PROPERTIES
         ENVIRONMENT "${KESTROVE_GUI_ENVIRONMENT};${KESTROVE_WIN64}"
-        FAIL_REGULAR_EXPRESSION "Running 0 tests"
-        RESOURCE_LOCK display)
+        FAIL_REGULAR_EXPRESSION "Running 0 tests")
 endforeach()
 
 # Everything a release ships, built by `scripts/build.sh win32 shipped`; two builds of one

@@ -58,7 +58,7 @@ std::string TokenObject(const token::TokenDescription& t, token::UtcTime now) {
     object += kField + std::string("\"manufacturer\": ") + JsonString(t.manufacturer);
     object += kField + std::string("\"model\": ") + JsonString(t.model);
     object += kField + std::string("\"serial\": ") + JsonString(t.serial);
-    object += kField + std::string("\"pin\": ") + JsonString(token::PinStateWord(t.pin));
+    object += kField + std::string("\"pin\": ") + JsonString(token::PinStateWord(t.Pin()));
     object += kField + std::string("\"certificatesRead\": ") +
               Bool(t.listing == token::CertificateListing::Read);
     object += kField + std::string("\"certificates\": [");

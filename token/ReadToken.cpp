@@ -141,7 +141,6 @@ std::optional<TokenDescription> ReadToken(const CK_FUNCTION_LIST& functions, CK_
     token.model = PaddedFieldText(info.model, sizeof(info.model));
     token.serial = PaddedFieldText(info.serialNumber, sizeof(info.serialNumber));
     token.flags = info.flags;
-    token.pin = PinStateOf(info.flags);
     ReadCertificates(functions, decoder, token);
     return token;
 }

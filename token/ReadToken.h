@@ -47,7 +47,8 @@ struct TokenDescription {
     std::string model;
     std::string serial;
     CK_FLAGS flags = 0;
-    PinState pin = PinState::Ok;
+    // The user PIN's state, as the flags say it.
+    PinState Pin() const { return PinStateOf(flags); }
     CertificateListing listing = CertificateListing::Read;
     // In the order the module found them; those read before a failed search are kept.
     std::vector<CertificateEntry> certificates;

@@ -53,7 +53,7 @@ std::vector<std::string> DescribeToken(const TokenDescription& token,
     return {line(text::TokenLabelLine, token.label),
             line(text::TokenManufacturerLine, token.manufacturer),
             line(text::TokenModelLine, token.model), line(text::TokenSerialLine, token.serial),
-            line(text::TokenPinLine, PinStateText(token.pin, texts))};
+            line(text::TokenPinLine, PinStateText(token.Pin(), texts))};
 }
 
 }  // namespace kestrove::token

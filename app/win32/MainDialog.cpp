@@ -15,7 +15,6 @@
 #include "token/ChangePin.h"
 #include "token/InitializeToken.h"
 #include "token/TokenInformation.h"
-#include "token/win32/ChangePinDialog.h"
 #include "token/win32/PinDialog.h"
 #include "token/win32/TokenInformationDialog.h"
 

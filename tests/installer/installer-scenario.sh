@@ -19,12 +19,7 @@ setup=$1 probe=$2 daemon=$3 program=$4 check=$5 lang=$6
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # Wine would otherwise turn the Start menu shortcut into a launcher in the Linux desktop.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok:   $*"; }
-expect() { if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: got '$2', want '$3'"; fi; }
+source "$root/tests/scenario-checks.sh"
 
 bash "$root/scripts/demo-runtime.sh" "$daemon" >/dev/null || fail "seeding the runtime"
 

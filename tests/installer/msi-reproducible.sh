@@ -8,12 +8,7 @@
 set -uo pipefail
 program=$1 check=$2 lang=$3 version=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok:   $*"; }
-expect() { if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: got '$2', want '$3'"; fi; }
+source "$root/tests/scenario-checks.sh"
 
 mkdir -p "$work/in/lang"
 cp "$program" "$work/in/Kestrove.exe"

@@ -20,12 +20,7 @@ msi=$1 version=$2 program=$3 check=$4 lang=$5 daemon=$6
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # Wine would otherwise turn the Start menu shortcut into a launcher in the Linux desktop.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok:   $*"; }
-expect() { if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: got '$2', want '$3'"; fi; }
+source "$root/tests/scenario-checks.sh"
 
 bash "$root/scripts/demo-runtime.sh" "$daemon" >/dev/null || fail "seeding the runtime"
 

@@ -9,12 +9,7 @@
 set -uo pipefail
 build=$1 out=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok:   $*"; }
-expect() { if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: got '$2', want '$3'"; fi; }
+source "$root/tests/scenario-checks.sh"
 shipped="Kestrove.exe kestrove-check.exe kestrove-lng.exe Kestrove-setup.exe Kestrove.msi"
 
 # A CA, and a code-signing certificate it issued; another CA that issued nothing of ours.

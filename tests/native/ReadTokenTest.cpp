@@ -60,7 +60,7 @@ TEST_F(Reading, DescribesTheTokenAndDecodesEachCertificateInOneReadOnlySession) 
     EXPECT_EQ(read->model, "fake");
     EXPECT_EQ(read->serial, "FAKE7");
     EXPECT_EQ(read->flags, token.tokenFlags);
-    EXPECT_EQ(read->pin, PinState::CountLow);
+    EXPECT_EQ(read->Pin(), PinState::CountLow);
     EXPECT_EQ(read->listing, CertificateListing::Read);
     ASSERT_EQ(read->certificates.size(), 2u);
     EXPECT_EQ(read->certificates[0].label, "Alice");

@@ -141,7 +141,7 @@ TEST_F(SimulatorToken, TokenInformationReadsBothTokensAndTheirCertificates) {
         EXPECT_EQ(token.manufacturer, "Tarn");
         EXPECT_EQ(token.model, "T-2");
         EXPECT_EQ(token.serial, "0042");
-        EXPECT_EQ(token.pin, PinState::Ok);
+        EXPECT_EQ(token.Pin(), PinState::Ok);
         EXPECT_EQ(token.listing, CertificateListing::Read);
         ASSERT_EQ(token.certificates.size(), 2u);
         for (std::size_t i = 0; i < 2; ++i) {

@@ -294,7 +294,7 @@ TEST_F(SoftHsmToken, TokenInformationShowsTheCertificatesAsOpensslReadsThem) {
     EXPECT_EQ(std::to_string(token.slot), slot);
     EXPECT_EQ(token.label, kOldLabel);
     EXPECT_EQ(token.manufacturer, "SoftHSM project");
-    EXPECT_EQ(token.pin, PinState::Ok);
+    EXPECT_EQ(token.Pin(), PinState::Ok);
     EXPECT_EQ(token.listing, CertificateListing::Read);
     ASSERT_EQ(token.certificates.size(), 2u);
     for (const auto& [label, file] : kFiles) {

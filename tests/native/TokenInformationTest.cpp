@@ -117,7 +117,7 @@ TEST(DescribeToken, OneLineForEachField) {
     token.manufacturer = "Tarn";
     token.model = "T-2";
     token.serial = "0042";
-    token.pin = PinState::FinalTry;
+    token.flags = CKF_USER_PIN_INITIALIZED | CKF_USER_PIN_FINAL_TRY;
     EXPECT_EQ(DescribeToken(token, English()),
               (Strings{"Label: Anna's token", "Manufacturer: Tarn", "Model: T-2",
                        "Serial number: 0042", "PIN: one try left before it locks"}));

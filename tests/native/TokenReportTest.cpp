@@ -50,7 +50,7 @@ TokenCheck TwoTokens() {
     first.manufacturer = "Kestrove developers";
     first.model = "p11sim";
     first.serial = "SIM1";
-    first.pin = token::PinState::CountLow;
+    first.flags = CKF_USER_PIN_INITIALIZED | CKF_USER_PIN_COUNT_LOW;
     first.certificates = {
         Certificate("Alice's \"work\" key", "Zo\xC3\xAB \"\\\" \xE7\x8E\x8B\t<b>\x01",
                     "Kestrove Test CA", "1001", sys_days{2024y / 3 / 1} + 8h,
@@ -61,7 +61,7 @@ TokenCheck TwoTokens() {
     };
     token::TokenDescription second;
     second.slot = 4;
-    second.pin = token::PinState::NotInitialized;
+    second.flags = CKF_TOKEN_INITIALIZED;  // no user PIN
     second.listing = token::CertificateListing::SessionFailed;
     check.tokens = {first, second};
     return check;

@@ -11,7 +11,7 @@
 #include "res/resource.h"
 #include "tests/win32/CatalogFolder.h"
 #include "tests/win32/Probe.h"
-#include "token/win32/ChangePinDialog.h"
+#include "token/win32/PinDialog.h"
 #include "tools/driving/Dialogs.h"
 
 namespace kestrove::token {

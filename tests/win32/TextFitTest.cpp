@@ -26,7 +26,6 @@
 #include "res/resource.h"
 #include "tests/win32/CatalogFolder.h"
 #include "tests/win32/Probe.h"
-#include "token/win32/ChangePinDialog.h"
 #include "token/win32/PinDialog.h"
 #include "token/win32/TokenInformationDialog.h"
 #include "token/win32/WaitDialog.h"
@@ -374,6 +373,7 @@ TEST_F(TextFit, TheChangePinAndTokenInformationWindowsShowEveryTextWhole) {
     ASSERT_TRUE(InitCommonControlsEx(&controls));
     token::TokenDescription token;
     token.label = "Token";
+    token.flags = CKF_TOKEN_INITIALIZED | CKF_USER_PIN_INITIALIZED;
     token.certificates.resize(2);
     token.certificates[0].decoded = token::DecodeResult::Decoded;
     token.certificates[0].fields.subject = "Someone";

@@ -73,7 +73,7 @@ TokenDescription Token(std::vector<CertificateEntry> certificates,
     token.manufacturer = "Tarn Systems";
     token.model = "TK-2";
     token.serial = "00A1B2";
-    token.pin = PinState::CountLow;
+    token.flags = CKF_USER_PIN_INITIALIZED | CKF_USER_PIN_COUNT_LOW;
     token.listing = listing;
     token.certificates = std::move(certificates);
     return token;

@@ -19,11 +19,7 @@
 set -uo pipefail
 check_exe=$1 daemon=$2 lang=$3 simulator=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok:   $*"; }
+source "$root/tests/scenario-checks.sh"
 
 # The tool as an installation lays it out: lang\ beside it.
 install_dir="$WINEPREFIX/drive_c/Kestrove"

@@ -7,24 +7,40 @@
 namespace kestrove::token {
 
 PinDialog::PinDialog(HWND owner, const i18n::StringCatalog& texts)
-    : DialogBase(IDD_PIN, owner, &texts),
+    : PinDialog(IDD_PIN, owner, texts) {}
+
+PinDialog::PinDialog(int resourceId, HWND owner, const i18n::StringCatalog& texts)
+    : DialogBase(resourceId, owner, &texts),
       captionText(texts.GetString(text::Caption)),
       texts(texts) {}
 
+ChangePinDialog::ChangePinDialog(HWND owner, const i18n::StringCatalog& texts)
+    : PinDialog(IDD_CHANGE_PIN, owner, texts) {}
+
 BOOL PinDialog::OnInitDialog() {
+    currentPinEdit = Item(IDC_CURRENT_PIN);
     newPinEdit = Item(IDC_NEW_PIN);
     confirmationEdit = Item(IDC_CONFIRM_PIN);
     SetWindowTextA(Handle(), captionText.c_str());
     SendMessageW(newPinEdit, EM_LIMITTEXT, kMaxPinLength, 0);
     SendMessageW(confirmationEdit, EM_LIMITTEXT, kMaxPinLength, 0);
     EnableWindow(Item(IDOK), FALSE);
-    FocusNewPin();
+    if (currentPinEdit != nullptr) {
+        SetWindowTextA(Item(IDC_CURRENT_PIN_LABEL), texts.GetString(text::CurrentPinLabel).c_str());
+        // The current PIN is whatever the token was given, which no rule of ours bounded; a
+        // Secret holds it whole up to its capacity, and the edit keeps it within that.
+        SendMessageW(currentPinEdit, EM_LIMITTEXT, common::Secret::kCapacity - 1, 0);
+        Focus(currentPinEdit);
+    } else {
+        Focus(newPinEdit);
+    }
     return FALSE;  // the focus is set
 }
 
 bool PinDialog::OnCommand(WORD id, WORD code, HWND control) {
-    if ((id == IDC_NEW_PIN || id == IDC_CONFIRM_PIN) && code == EN_CHANGE) {
-        // Our own writes change the fields one after the other; reading both in between
+    if ((id == IDC_CURRENT_PIN || id == IDC_NEW_PIN || id == IDC_CONFIRM_PIN) &&
+        code == EN_CHANGE) {
+        // Our own writes change the fields one after the other; reading them in between
         // would take the old text of the second back into the members.
         if (!writingEntries) OnEntryChanged();
         return true;
@@ -33,20 +49,19 @@ bool PinDialog::OnCommand(WORD id, WORD code, HWND control) {
         OnOk();
         return true;
     }
-    if (id == IDCANCEL) {
-        // Nothing typed is kept once the user has given up.
-        newPin.Wipe();
-        confirmation.Wipe();
-    }
+    // Cancel, Esc and the close box all come here: nothing typed is kept once the user has
+    // given up.
+    if (id == IDCANCEL) WipeAll();
     return DialogBase::OnCommand(id, code, control);
 }
 
 void PinDialog::ReadEntries() {
+    if (currentPinEdit != nullptr) ReadSecret(currentPinEdit, currentPin);
     ReadSecret(newPinEdit, newPin);
     ReadSecret(confirmationEdit, confirmation);
 }
 
-void PinDialog::WriteEntries() {
+void PinDialog::WriteNewEntries() {
     writingEntries = true;
     SetWindowTextA(newPinEdit, newPin.CStr());
     SetWindowTextA(confirmationEdit, confirmation.CStr());
@@ -56,35 +71,48 @@ void PinDialog::WriteEntries() {
 
 void PinDialog::OnEntryChanged() {
     ReadEntries();
-    const bool acceptable = PinEntriesAcceptable(newPin.Text(), confirmation.Text());
+    const bool currentGiven = currentPinEdit == nullptr || !currentPin.Empty();
+    const bool acceptable =
+        currentGiven && PinEntriesAcceptable(newPin.Text(), confirmation.Text());
     EnableWindow(Item(IDOK), acceptable ? TRUE : FALSE);
 }
 
 void PinDialog::OnOk() {
     ReadEntries();
+    if (currentPinEdit != nullptr && currentPin.Empty()) {
+        // Nothing to warn about that the empty field does not say itself.
+        Focus(currentPinEdit);
+        return;
+    }
     switch (JudgePinEntries(newPin.Text(), confirmation.Text())) {
         case PinEntryOutcome::BadLength:
             Warn(texts.GetString(text::PinLengthInvalid));
-            FocusNewPin();
+            Focus(newPinEdit);
             return;
         case PinEntryOutcome::Differ:
             // Emptied before the box, so the user sees fresh fields behind it.
             newPin.Wipe();
             confirmation.Wipe();
-            FocusNewPin();
-            WriteEntries();
+            Focus(newPinEdit);
+            WriteNewEntries();
             Warn(texts.GetString(text::PinsDiffer));
             return;
         case PinEntryOutcome::Accept:
-            // Only the new PIN is handed out; its twin goes now.
+            // Only the PINs asked for are handed out; the new one's twin goes now.
             confirmation.Wipe();
             EndDialog(IDOK);
             return;
     }
 }
 
-void PinDialog::FocusNewPin() {
-    SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(newPinEdit), TRUE);
+void PinDialog::WipeAll() {
+    currentPin.Wipe();
+    newPin.Wipe();
+    confirmation.Wipe();
+}
+
+void PinDialog::Focus(HWND edit) {
+    SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
 }
 
 void PinDialog::Warn(const std::string& text) {

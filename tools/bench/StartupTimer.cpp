@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/bench/Timing.h"
 #include "tools/driving/Dialogs.h"
 #include "tools/driving/Processes.h"
 #include "tools/driving/Waiting.h"
 
 namespace {
+
+using kestrove::bench::Median;
 
 struct Timing {
     double visible = -1;  // ms from CreateProcess to a visible dialog
@@ -49,11 +52,6 @@ Timing TimeOnce(const std::string& path) {
     PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     program.WaitForExit(10000);
     return timing;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

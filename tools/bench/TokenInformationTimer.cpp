@@ -6,7 +6,7 @@
 // on its own; the others reuse the binding.
 // Usage: token_information_timer.exe <kestrove.exe> [runs]
 // Needs the token simulator: KESTROVE_P11SIM_INSTALL and KESTROVE_P11SIM_DLL, as the GUI
-// scenarios do (scripts/bench-token-information.sh sets them).
+// scenarios do (scripts/bench-token.sh sets them).
 
 #include <windows.h>
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "tools/bench/Timing.h"
 #include "tests/fixtures/certs/CertificateBytes.h"
 #include "tools/driving/Dialogs.h"
 #include "tools/driving/Files.h"
@@ -29,21 +30,12 @@
 namespace {
 
 using namespace kestrove::driving;
+using kestrove::bench::Median;
+using kestrove::bench::Poll;
+using kestrove::bench::Summarise;
 namespace certs = kestrove::testing::certs;
 
 constexpr int kCertificates = 2;
-
-// Polls without sleeping between looks (each look already costs a few server calls), for at
-// most 10 s; null when `find` found nothing.
-template <typename F>
-HWND Poll(F&& find) {
-    const double start = MillisecondsNow();
-    while (MillisecondsNow() - start < 10000) {
-        if (HWND found = find()) return found;
-        Sleep(0);
-    }
-    return nullptr;
-}
 
 // The simulator's configuration line for a certificate written into the prefix; empty if it
 // could not be written.
@@ -71,16 +63,6 @@ double TimeItem(HWND main, WPARAM item, F&& shown) {
     return elapsed;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void Summarise(const char* what, const std::vector<double>& values) {
-    const auto [least, most] = std::minmax_element(values.begin(), values.end());
-    std::printf("%s: median %.1f ms (min %.1f, max %.1f, %zu runs)\n", what, Median(values), *least,
-                *most, values.size());
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "tools/bench/Timing.h"
 #include "tools/driving/Dialogs.h"
 #include "tools/driving/Processes.h"
 #include "tools/driving/Simulator.h"
@@ -23,29 +24,13 @@
 namespace {
 
 using namespace kestrove::driving;
-
-// Polls without sleeping between looks (each look already costs a few server calls), for at
-// most 10 s; null when `find` found nothing.
-template <typename F>
-HWND Poll(F&& find) {
-    const double start = MillisecondsNow();
-    while (MillisecondsNow() - start < 10000) {
-        if (HWND found = find()) return found;
-        Sleep(0);
-    }
-    return nullptr;
-}
+using kestrove::bench::Poll;
+using kestrove::bench::Summarise;
 
 bool Painted(HWND window) {
     HWND text = GetDlgItem(window, IDC_WAIT_TEXT);
     return IsWindowVisible(window) && !GetUpdateRect(window, nullptr, FALSE) && text != nullptr &&
            !GetUpdateRect(text, nullptr, FALSE);
-}
-
-void Summarise(const char* what, std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::printf("%s: median %.1f ms (min %.1f, max %.1f, %zu runs)\n", what,
-                values[values.size() / 2], values.front(), values.back(), values.size());
 }
 
 }  // namespace

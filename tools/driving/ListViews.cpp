@@ -67,6 +67,15 @@ std::optional<LRESULT> Ask(HWND list, UINT message, WPARAM wParam, LPARAM lParam
     return static_cast<LRESULT>(result);
 }
 
+// Copies `request` (whose text buffer is the page's) into the list's process and sends
+// `message` with it; nothing when it could not be put there or was not answered.
+template <typename Request>
+std::optional<LRESULT> AskWith(RemotePage& page, HWND list, UINT message, WPARAM wParam,
+                               const Request& request) {
+    if (!page.Put(request)) return std::nullopt;
+    return Ask(list, message, wParam, reinterpret_cast<LPARAM>(page.Structure()));
+}
+
 }  // namespace
 
 std::optional<ListViewContents> ReadListView(HWND list) {
@@ -86,9 +95,7 @@ std::optional<ListViewContents> ReadListView(HWND list) {
         request.pszText = page.TextBuffer();
         request.cchTextMax = kTextChars;
         const std::optional<LRESULT> answered =
-            page.Put(request)
-                ? Ask(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(page.Structure()))
-                : std::nullopt;
+            AskWith(page, list, LVM_GETCOLUMNA, column, request);
         if (!answered || *answered == 0) return std::nullopt;
         contents.columns.push_back(page.Text());
     }
@@ -100,9 +107,7 @@ std::optional<ListViewContents> ReadListView(HWND list) {
             request.pszText = page.TextBuffer();
             request.cchTextMax = kTextChars;
             const std::optional<LRESULT> answered =
-                page.Put(request)
-                    ? Ask(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(page.Structure()))
-                    : std::nullopt;
+                AskWith(page, list, LVM_GETITEMTEXTA, row, request);
             if (!answered) return std::nullopt;
             cells.push_back(page.Text());
         }
